@@ -1,0 +1,87 @@
+#include "input/keyboard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/program_end.h"
+
+namespace molvek {
+
+void Keyboard::ReadKeyCode() {
+  const KeyWord key = machine_.ReadKey();
+  LastKeyChar = key.character;
+  LastScanCode = key.scan;
+}
+
+void Keyboard::WaitKeyOrClick() {
+  LastScanCode = 0;
+  for (;;) {
+    if (machine_.KeyAvailable()) {
+      ReadKeyCode();
+      InputCode = LastKeyChar;
+      return;
+    }
+    if (mouse_.MouseClicked()) {
+      InputCode = -1;
+      return;
+    }
+  }
+}
+
+void Keyboard::ClearStatusLine() {
+  screen_.FillCells(CellWord(' ', StatusAttr), 1, kStatusRow, kStatusWidth);
+}
+
+void Keyboard::StatusMessage(std::string_view message, bool wait) {
+  message = message.substr(0, kStatusWidth);
+  const uint8_t saved_attr = console_.TextAttr;
+  console_.TextAttr = StatusAttr;
+  ClearStatusLine();
+  console_.GotoXY(1, kStatusRow);
+  console_.Write(message);
+  if (!wait) {
+    console_.TextAttr = saved_attr;
+    return;
+  }
+  console_.GotoXY(76, kStatusRow);
+  console_.Write("*** ");
+  FlushKeyboard();
+  console_.ReadKey();
+  ClearStatusLine();
+}
+
+bool Keyboard::AskYesNo(std::string_view question) {
+  question = question.substr(0, kStatusWidth);
+  const uint8_t saved_attr = console_.TextAttr;
+  console_.TextAttr = StatusAttr;
+  ClearStatusLine();
+  console_.GotoXY(1, kStatusRow);
+  console_.Write(question);
+  FlushKeyboard();
+  do {
+    ReadKeyCode();
+  } while (LastScanCode != scan::kY && LastScanCode != scan::kN);
+  ClearStatusLine();
+  console_.TextAttr = saved_attr;
+  return LastScanCode == scan::kY;
+}
+
+bool Keyboard::FileExists(std::string_view name) const {
+  const std::string path = (machine_.CurrentDirectory() / std::string(name)).string();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::close(fd) != 0) throw RunError(errno, "FileExists");
+  return true;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text.substr(0, 255));
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace molvek

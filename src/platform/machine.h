@@ -1,0 +1,117 @@
+// The old PC's services, as the program above this seam knows them: text video memory,
+// the BIOS data it reads, the video BIOS, the keyboard BIOS, the mouse driver, the timer
+// tick, the speaker, waits, break checking and the program's own file.
+//
+// A machine calls the installed tick hook only from inside its own input, wait and speaker
+// calls, never from a video memory write or a cursor move: the program is one thread and the
+// clock can never break into the middle of a console write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/bios_types.h"
+
+namespace molvek {
+
+using VideoMemory = std::array<uint16_t, kScreenCells>;
+
+// What the EGA information call (int 10h, AH 12h, BL 10h) returns.
+struct EgaInformation {
+  uint8_t bh = 0;     // 0 colour, 1 monochrome
+  uint8_t bl = 0x10;  // memory size code; stays 10h without an EGA-class BIOS
+};
+
+// A ROM font as the font information call returns it.
+struct RomFont {
+  std::vector<uint8_t> bitmap;  // 256 characters x bytes_per_char
+  uint16_t bytes_per_char = 16;
+};
+
+// The user timer tick hook (int 1Ch). An empty hook means the BIOS default (nothing).
+using TickHook = std::function<void()>;
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // --- Text video memory: 80 x 25 cell words, character low, attribute high.
+  VideoMemory& Video() { return video_; }
+  const VideoMemory& Video() const { return video_; }
+
+  // --- BIOS data area.
+  virtual uint16_t EquipmentWord() const = 0;  // 0040h:0010h
+  virtual uint8_t VideoMode() const = 0;       // 0040h:0049h, also the mode in force at start
+  virtual void FlushKeyBuffer() = 0;           // tail := head
+
+  // --- Video BIOS.
+  virtual void SetCursorShape(uint16_t cx) = 0;              // AH 01h
+  virtual void SetCursorPosition(int column, int row) = 0;   // 1-based; no tick here
+  virtual EgaInformation GetEgaInformation() = 0;            // AH 12h BL 10h
+  virtual uint8_t VideoRefreshControl() = 0;                 // AH 12h BL 36h: AL back
+  virtual RomFont GetFontInformation(uint8_t selector) = 0;  // AH 11h AL 30h
+  // AH 11h AL 00h: load `count` characters from `first` into font block `block`.
+  virtual void LoadUserFont(std::span<const uint8_t> image, uint16_t count, uint16_t first,
+                            uint8_t block, uint8_t bytes_per_char) = 0;
+
+  // --- Keyboard BIOS (int 16h). ReadKey waits for a key; while it waits, ticks run.
+  virtual KeyWord ReadKey() = 0;
+  // True if a key is waiting. When nothing is pending the machine may sleep until input
+  // arrives or the next tick is due, so a polling loop costs no processor time.
+  virtual bool KeyAvailable() = 0;
+  virtual uint8_t ShiftFlags() = 0;
+
+  // --- Mouse driver (int 33h), driver coordinates 8 per text cell.
+  virtual uint16_t MouseResetDriver() = 0;                    // fn 0: status, 0 when no driver
+  virtual void MouseShowPointer() = 0;                        // fn 1
+  virtual void MouseHidePointer() = 0;                        // fn 2
+  virtual MouseStatus MouseQuery() = 0;                       // fn 3
+  virtual void MouseSetPosition(uint16_t x, uint16_t y) = 0;  // fn 4
+  virtual void MouseSetHorizontalRange(uint16_t min_x, uint16_t max_x) = 0;  // fn 7
+  virtual void MouseSetVerticalRange(uint16_t min_y, uint16_t max_y) = 0;    // fn 8
+  virtual void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask,
+                                   uint16_t cursor_mask) = 0;  // fn 0Ah
+
+  // --- Timer tick (int 1Ch at 1193182/65536 Hz): get and set the hook.
+  TickHook GetTickHook() const { return tick_hook_; }
+  void SetTickHook(TickHook hook) { tick_hook_ = std::move(hook); }
+
+  // --- Speaker. Tones follow one another with a step time of the machine's choosing;
+  // SpeakerOff returns once the tones set since the last SpeakerOff have sounded.
+  virtual void SpeakerTone(uint16_t hz) = 0;
+  virtual void SpeakerOff() = 0;
+  // The console's bell (character 7).
+  virtual void Bell() = 0;
+
+  // --- Waits and the operating system.
+  virtual void Delay(uint32_t ms) = 0;
+  virtual void SetExtendedBreak(bool on) = 0;
+  virtual std::filesystem::path ProgramPath() const = 0;
+  // The folder that plain file names such as "molvek.log" are relative to.
+  virtual std::filesystem::path CurrentDirectory() const = 0;
+
+ protected:
+  // Runs the installed hook once; machines call it for every tick that is due.
+  void RunTick() {
+    if (tick_hook_) tick_hook_();
+  }
+
+ private:
+  VideoMemory video_{};
+  TickHook tick_hook_;
+};
+
+// The timer tick period: 65536 / 1193182 seconds, in nanoseconds.
+inline constexpr int64_t kTickPeriodNumerator_ns = 65536LL * 1000000000LL;
+inline constexpr int64_t kTickPeriodDenominator = 1193182;
+// Nanoseconds from the first tick to tick number n (absolute, so there is no drift).
+constexpr int64_t TickTime_ns(int64_t n) {
+  return n * kTickPeriodNumerator_ns / kTickPeriodDenominator;
+}
+
+}  // namespace molvek

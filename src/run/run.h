@@ -1,0 +1,28 @@
+// The program's entry on a machine: the units' start-up, the run's screens in their fixed
+// order, and the end, whatever it is, with the exit actions run and the exit code returned.
+#pragma once
+
+#include "platform/machine.h"
+#include "run/program.h"
+
+namespace molvek {
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(Machine& machine) : program_(machine) {}
+
+  // Runs the whole program and returns its exit code. A headless machine whose script is
+  // used up ends it early with ScriptEnded, which is left to the caller.
+  int Execute();
+
+  Program& program() { return program_; }
+
+ private:
+  void UnitStartUp();
+  void MainSequence();
+  void ExitSequence();
+
+  Program program_;
+};
+
+}  // namespace molvek
