@@ -1,7 +1,12 @@
 #include "run/run.h"
 
 #include "display/glyphs.h"
+#include "display/intro.h"
+#include "game/turn_loop.h"
 #include "platform/program_end.h"
+#include "scores/run_counter.h"
+#include "scores/score_files.h"
+#include "scores/scoring.h"
 
 namespace molvek {
 
@@ -16,8 +21,17 @@ void ProgramRun::MainSequence() {
   Program& p = program_;
   StartUp(p);
   p.RunOver = false;
-  // The intro, the name entry and the games are wired in here as they arrive.
-  p.RunOver = true;
+  ShowIntro(p);
+  if (!p.RunOver) {
+    EnterPlayerName(p);
+    // The pointer is held on the board's title bar and grid, and is the pointer glyph in
+    // black on light grey whatever lies under it.
+    p.mouse.MouseSetWindow(3, 1, 41, 20);
+    p.mouse.MouseSetTextCursor(MouseTextMasks(MouseCharPair(kPointerGlyph), MouseAttrPair(0x70)));
+    TurnLoop(p);
+    SaveScores(p);
+    p.RunOver = true;
+  }
   ExitSequence();
 }
 
@@ -25,9 +39,12 @@ void ProgramRun::ExitSequence() {
   Program& p = program_;
   p.game_clock.StopGameClock();
   p.mouse.MouseHide();
+  UpdateRunCounter(p);
   if (p.PlayerName != " ") {
+    ShowClosingScreens(p);
     p.console.TextAttr = 0x07;
     p.console.GotoXY(1, 23);
+    WriteFarewellLines(p);
   }
   RestoreCursor(p.machine);
 }
