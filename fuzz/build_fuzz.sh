@@ -1,0 +1,18 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang into build-fuzz/ and, given a target name, runs
+# it: fuzz/build_fuzz.sh input_decoder_fuzz -max_total_time=60
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build-fuzz"
+mkdir -p "$out"
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I"$root/src" "$root/fuzz/input_decoder_fuzz.cpp" \
+  "$root/src/platform/terminal/input_decoder.cpp" "$root/src/platform/terminal/cp437.cpp" \
+  -o "$out/input_decoder_fuzz"
+if [ $# -gt 0 ]; then
+  target=$1
+  shift
+  corpus="$out/corpus_$target"
+  mkdir -p "$corpus"
+  exec "$out/$target" "$corpus" "$root/fuzz/corpus/$target" "$@"
+fi

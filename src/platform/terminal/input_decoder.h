@@ -1,0 +1,91 @@
+// Terminal input turned into the old PC's input: BIOS key words with their shift flags, and
+// mouse reports as buttons held at a text cell. A pure state machine over bytes and the time
+// they arrived; it does no input or output, so it can be tested and fuzzed alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "platform/bios_types.h"
+
+namespace molvek {
+
+// How long a lone Esc (or an Esc prefix) waits for the rest of a sequence before it counts
+// as the Esc key itself.
+inline constexpr int64_t kEscapeTimeoutMs = 25;
+
+// One keystroke: the key word as the BIOS keyboard service returns it, and the shift flags
+// (Shift, Ctrl, Alt bits; Num Lock is always reported off) that were down with it.
+struct KeyInput {
+  KeyWord key;
+  uint8_t shift_flags = 0;
+  friend bool operator==(const KeyInput&, const KeyInput&) = default;
+};
+
+enum class MouseAction : uint8_t { kPress, kRelease, kMotion };
+
+// One mouse report: what happened, the buttons held after it (driver bit order: bit 0 left,
+// bit 1 right, bit 2 middle) and the text cell under the pointer, counted from 0.
+struct MouseInput {
+  MouseAction action = MouseAction::kMotion;
+  uint16_t buttons = 0;
+  int column = 0;
+  int row = 0;
+  friend bool operator==(const MouseInput&, const MouseInput&) = default;
+};
+
+using InputEvent = std::variant<KeyInput, MouseInput>;
+
+// Decodes the byte stream a terminal sends: plain characters, Ctrl and Alt (Esc-prefixed)
+// combinations, the common cursor and function key encodings (CSI, SS3, rxvt and Linux
+// console forms, with xterm modifier parameters), UTF-8 characters that code page 437 has,
+// and SGR, X10 and urxvt mouse reports. A sequence may arrive in any number of pieces.
+// Unknown or malformed input is dropped; the decoder holds at most a few bytes, whatever
+// it is fed.
+class InputDecoder {
+ public:
+  // Decodes `bytes` that arrived at `now_ms` and appends the events they complete. A
+  // sequence left pending longer than the Esc timeout is resolved first.
+  void Feed(std::span<const uint8_t> bytes, int64_t now_ms, std::vector<InputEvent>& events);
+
+  // Resolves a pending sequence whose deadline has passed at `now_ms`: a lone Esc becomes
+  // the Esc key, an Esc prefix with one byte becomes that Alt combination, anything else
+  // incomplete is dropped.
+  void Expire(int64_t now_ms, std::vector<InputEvent>& events);
+
+  // When Expire will act, if a sequence is pending; the caller's wait should end by then.
+  std::optional<int64_t> Deadline() const;
+
+  // Mouse buttons held as far as the reports so far tell.
+  uint16_t ButtonsHeld() const { return buttons_held_; }
+
+ private:
+  enum class State : uint8_t { kGround, kEscape, kCsi, kCsiLinux, kSs3, kX10, kUtf8, kSkip };
+
+  void Step(uint8_t byte, std::vector<InputEvent>& events);
+  void Ground(uint8_t byte, std::vector<InputEvent>& events);
+  void EscapeByte(uint8_t byte, std::vector<InputEvent>& events);
+  void CsiByte(uint8_t byte, std::vector<InputEvent>& events);
+  void Ss3Byte(uint8_t byte, std::vector<InputEvent>& events);
+  void Utf8Byte(uint8_t byte, std::vector<InputEvent>& events);
+  void DispatchCsi(uint8_t final_byte, std::vector<InputEvent>& events);
+  void DispatchSs3(uint8_t final_byte, std::vector<InputEvent>& events);
+  void DispatchMouse(int code, int column, int row, bool released, std::vector<InputEvent>& events);
+  void Reset();
+
+  static constexpr int kMaxSequence = 24;
+
+  State state_ = State::kGround;
+  std::array<uint8_t, kMaxSequence> sequence_{};  // bytes after the introducer
+  int length_ = 0;
+  char32_t code_point_ = 0;
+  int utf8_remaining_ = 0;
+  int64_t last_byte_ms_ = 0;
+  uint16_t buttons_held_ = 0;
+};
+
+}  // namespace molvek
