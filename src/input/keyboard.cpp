@@ -1,6 +1,7 @@
 #include "input/keyboard.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,8 +73,13 @@ bool Keyboard::FileExists(std::string_view name) const {
   const std::string path = (machine_.CurrentDirectory() / std::string(name)).string();
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
+  // A file marked read-only cannot be opened for writing, even by a user (root) whom the
+  // system would let write it anyway.
+  struct stat status {};
+  const bool writable =
+      ::fstat(fd, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
   if (::close(fd) != 0) throw RunError(errno, "FileExists");
-  return true;
+  return writable;
 }
 
 std::string UpperCase(std::string_view text) {

@@ -26,7 +26,6 @@ void Mouse::MouseRead() {
   MouseY = status.y;
   // The middle button, alone or with others, leaves the decoded state as it was.
   if (status.buttons <= 3) ButtonCode = static_cast<uint8_t>(status.buttons);
-  MouseButtons = status.buttons;
 }
 
 bool Mouse::MouseClicked() {
