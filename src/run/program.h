@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "game/game_state.h"
 #include "input/keyboard.h"
+#include "input/line_editor.h"
 #include "input/mouse.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
@@ -25,6 +26,7 @@ struct Program {
         screen(m),
         mouse(m),
         keyboard(m, console, screen, mouse),
+        line_editor(keyboard, console),
         clock(m, console, exit_chain),
         game_clock(clock, console) {}
   Program(const Program&) = delete;
@@ -36,6 +38,7 @@ struct Program {
   Screen screen;
   Mouse mouse;
   Keyboard keyboard;
+  LineEditor line_editor;
   Clock clock;
   GameClock game_clock;
   GameState game;
