@@ -2,9 +2,15 @@
 // result panel beside the board.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 namespace molvek {
 
 struct Program;
+
+// The side panel's three credit lines, 22 characters each, at column 54 of rows 3 to 5.
+extern const std::array<std::string_view, 3> kCreditLines;
 
 // Draws the whole game screen in its order and starts the game clock.
 void DrawGameScreen(Program& program);
