@@ -95,6 +95,11 @@ class Machine {
   // The folder that plain file names such as "molvek.log" are relative to.
   virtual std::filesystem::path CurrentDirectory() const = 0;
 
+  // True once the player has closed the display (a window): nothing drawn is seen any more,
+  // and the keyboard answers so that every wait ends (Esc and N in turn). The run then ends
+  // as after a No at the intro, or after Esc in the games, without the closing screens.
+  virtual bool DisplayClosed() const { return false; }
+
  protected:
   // Runs the installed hook once; machines call it for every tick that is due.
   void RunTick() {

@@ -22,14 +22,18 @@ void ProgramRun::MainSequence() {
   StartUp(p);
   p.RunOver = false;
   ShowIntro(p);
+  // A display closed before the games ends the run as a No at the intro would.
+  if (p.machine.DisplayClosed()) p.RunOver = true;
   if (!p.RunOver) {
     EnterPlayerName(p);
-    // The pointer is held on the board's title bar and grid, and is the pointer glyph in
-    // black on light grey whatever lies under it.
-    p.mouse.MouseSetWindow(3, 1, 41, 20);
-    p.mouse.MouseSetTextCursor(MouseTextMasks(MouseCharPair(kPointerGlyph), MouseAttrPair(0x70)));
-    TurnLoop(p);
-    SaveScores(p);
+    if (!p.machine.DisplayClosed()) {
+      // The pointer is held on the board's title bar and grid, and is the pointer glyph in
+      // black on light grey whatever lies under it.
+      p.mouse.MouseSetWindow(3, 1, 41, 20);
+      p.mouse.MouseSetTextCursor(MouseTextMasks(MouseCharPair(kPointerGlyph), MouseAttrPair(0x70)));
+      TurnLoop(p);
+      SaveScores(p);
+    }
     p.RunOver = true;
   }
   ExitSequence();
@@ -40,7 +44,8 @@ void ProgramRun::ExitSequence() {
   p.game_clock.StopGameClock();
   p.mouse.MouseHide();
   UpdateRunCounter(p);
-  if (p.PlayerName != " ") {
+  // The closing screens are for a player who can still see them.
+  if (p.PlayerName != " " && !p.machine.DisplayClosed()) {
     ShowClosingScreens(p);
     p.console.TextAttr = 0x07;
     p.console.GotoXY(1, 23);
