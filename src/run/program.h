@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/machine.h"
+#include "scores/score_files.h"
 
 namespace molvek {
 
@@ -50,6 +51,8 @@ struct Program {
   int16_t PreviousScore = 0;
   int16_t CurrentScore = 0;
   bool SoundOn = false;
+
+  ScoreTables scores;  // the player log and the best three, once loaded
 };
 
 // Shows the message on the status line, waits for a key, clears the screen, restores the
