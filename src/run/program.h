@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/machine.h"
+#include "scores/run_counter.h"
 #include "scores/score_files.h"
 
 namespace molvek {
@@ -52,7 +53,8 @@ struct Program {
   int16_t CurrentScore = 0;
   bool SoundOn = false;
 
-  ScoreTables scores;  // the player log and the best three, once loaded
+  ScoreTables scores;           // the player log and the best three, once loaded
+  RunCounterState run_counter;  // the run count as loaded with the program
 };
 
 // Shows the message on the status line, waits for a key, clears the screen, restores the

@@ -1,11 +1,291 @@
 #include "scores/run_counter.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/program_end.h"
 #include "run/program.h"
+
+// The record the program file carries, with the count a newly built program starts from
+// (0, so the farewell line counts the earlier runs). It is the only place the tag's bytes
+// stand in the program file: it is read through volatile, so the compiler can neither fold
+// the bytes into the code nor lay down a second copy, and it is kept in the program by name
+// whether or not anything else is.
+extern "C" [[gnu::used]] const volatile uint8_t molvek_run_record[molvek::kRunRecordBytes] = {
+    0x07, 0x7A, 0x61, 0x64, 0x65, 0x64, 0x61, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 namespace molvek {
 
-// Placeholder bodies; the counter arrives with the scores work.
-void UpdateRunCounter(Program&) {}
-void WriteFarewellLines(Program&) {}
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlace = "UpdateRunCounter";
+constexpr int kExponentBias = 129;
+constexpr int kFractionBits = 39;
+constexpr uint64_t kFractionOne = uint64_t{1} << kFractionBits;
+
+[[noreturn]] void Fail(int code) { throw RunError(code, kPlace); }
+
+// A file descriptor closed on every path out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  void Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail(errno);
+  }
+
+ private:
+  int fd_;
+};
+
+struct FileContents {
+  std::vector<uint8_t> bytes;
+  struct stat info {};
+};
+
+// The whole file in one read.
+FileContents ReadWholeFile(const fs::path& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) Fail(errno);
+  FileContents contents;
+  if (::fstat(file.get(), &contents.info) != 0) Fail(errno);
+  contents.bytes.resize(static_cast<size_t>(contents.info.st_size));
+  size_t done = 0;
+  while (done < contents.bytes.size()) {
+    const ssize_t n =
+        ::read(file.get(), contents.bytes.data() + done, contents.bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(errno);
+    if (n == 0) Fail(kShortRead);
+    done += static_cast<size_t>(n);
+  }
+  file.Close();
+  return contents;
+}
+
+// Puts `bytes` in the place of `target` all at once: a new file beside it, flushed to disk,
+// renamed over the old one. Until the rename the old file stands untouched; a failure
+// removes the new one and ends the run with the system's error. The new file takes the
+// owner and permission bits of `like`; without it, it is the user's alone.
+void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const struct stat* like) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
+  if (file.get() < 0) Fail(errno);
+  try {
+    if (like != nullptr) {
+      // The owner can only be kept by a user allowed to give files away; the permission
+      // bits always are (set after the owner, which may clear them).
+      [[maybe_unused]] const int ignored = ::fchown(file.get(), like->st_uid, like->st_gid);
+      if (::fchmod(file.get(), like->st_mode & 07777) != 0) Fail(errno);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(errno == ENOSPC ? kShortWrite : errno);
+      if (n == 0) Fail(kShortWrite);
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(file.get()) != 0) Fail(errno);
+    file.Close();
+    if (::rename(name.c_str(), target.c_str()) != 0) Fail(errno);
+  } catch (...) {
+    ::unlink(name.c_str());
+    throw;
+  }
+  // The rename itself reaches the disk with the folder; a folder that cannot be flushed
+  // still holds the one file or the other.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+bool AccessAllowsWriting(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+void AddOneRun(RunRecord& record) {
+  record.RunCounter = Real48::FromDouble(record.RunCounter.ToDouble() + 1.0);
+}
+
+// An installed copy's count: taken from the state file when it holds a record, raised, and
+// written back there.
+void CountInStateFile(RunCounterState& state) {
+  const fs::path file = state.state_file.empty() ? DefaultRunCounterStateFile() : state.state_file;
+  struct stat info {};
+  const bool exists = ::stat(file.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) Fail(errno);
+  if (exists) {
+    const FileContents contents = ReadWholeFile(file);
+    if (contents.bytes.size() < kRunRecordBytes) Fail(kShortRead);
+    const RunRecord stored = RunRecord::FromBytes(
+        std::span<const uint8_t, kRunRecordBytes>(contents.bytes.data(), kRunRecordBytes));
+    if (stored.RunTag == state.record.RunTag) state.record.RunCounter = stored.RunCounter;
+  }
+  AddOneRun(state.record);
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (error) Fail(error.value());
+  ReplaceFile(file, state.record.Bytes(), exists ? &info : nullptr);
+}
+
+// The number on the farewell line: no decimals, rounded half away from zero, in 5 columns.
+std::string CountText(double count) {
+  double rounded = std::round(count);
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char text[64];
+  std::snprintf(text, sizeof text, "%5.0f", rounded);
+  return text;
+}
+
+}  // namespace
+
+Real48 Real48::FromDouble(double value) {
+  Real48 real;
+  if (std::isnan(value) || value == 0) return real;
+  const bool negative = std::signbit(value);
+  int biased = 256;
+  uint64_t fraction = 0;
+  if (!std::isinf(value)) {
+    // |value| = f x 2^exponent with f in [0.5, 1), that is (2f) x 2^(exponent - 1).
+    int exponent = 0;
+    const double f = std::frexp(std::fabs(value), &exponent);
+    biased = exponent - 1 + kExponentBias;
+    fraction = static_cast<uint64_t>(std::llround(std::ldexp(2 * f - 1, kFractionBits)));
+    if (fraction == kFractionOne) {
+      fraction = 0;
+      ++biased;
+    }
+  }
+  if (biased < 1) return real;  // too small: 0
+  if (biased > 255) {           // too large: the largest there is
+    biased = 255;
+    fraction = kFractionOne - 1;
+  }
+  real.bytes[0] = static_cast<uint8_t>(biased);
+  for (int i = 0; i < 5; ++i) real.bytes[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
+  real.bytes[5] = static_cast<uint8_t>((real.bytes[5] & 0x7F) | (negative ? 0x80 : 0));
+  return real;
+}
+
+double Real48::ToDouble() const {
+  if (bytes[0] == 0) return 0;
+  uint64_t fraction = bytes[5] & 0x7F;
+  for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
+  const double magnitude = std::ldexp(
+      1.0 + std::ldexp(static_cast<double>(fraction), -kFractionBits), bytes[0] - kExponentBias);
+  return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
+}
+
+RunRecord RunRecord::FromBytes(std::span<const uint8_t, kRunRecordBytes> bytes) {
+  RunRecord record;
+  std::copy_n(bytes.begin(), kRunTagBytes, record.RunTag.begin());
+  std::copy_n(bytes.begin() + kRunTagBytes, record.RunCounter.bytes.size(),
+              record.RunCounter.bytes.begin());
+  return record;
+}
+
+std::array<uint8_t, kRunRecordBytes> RunRecord::Bytes() const {
+  std::array<uint8_t, kRunRecordBytes> bytes{};
+  std::copy(RunTag.begin(), RunTag.end(), bytes.begin());
+  std::copy(RunCounter.bytes.begin(), RunCounter.bytes.end(), bytes.begin() + kRunTagBytes);
+  return bytes;
+}
+
+RunRecord BuiltInRunRecord() {
+  std::array<uint8_t, kRunRecordBytes> bytes{};
+  for (size_t i = 0; i < kRunRecordBytes; ++i) bytes[i] = molvek_run_record[i];
+  return RunRecord::FromBytes(bytes);
+}
+
+std::optional<size_t> FindRunTag(std::span<const uint8_t> file,
+                                 std::span<const uint8_t, kRunTagBytes> tag) {
+  constexpr size_t kFirstOffset = 2;
+  if (file.size() < kFirstOffset + kRunTagBytes) return std::nullopt;
+  const auto searched = file.subspan(kFirstOffset);
+  const auto found = std::find_end(searched.begin(), searched.end(), tag.begin(), tag.end());
+  if (found == searched.end()) return std::nullopt;
+  return kFirstOffset + static_cast<size_t>(found - searched.begin());
+}
+
+fs::path DefaultRunCounterStateFile() {
+  fs::path state_home;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
+    state_home = xdg;
+  } else {
+    fs::path home;
+    if (const char* env_home = std::getenv("HOME"); env_home != nullptr && env_home[0] != '\0') {
+      home = env_home;
+    } else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr) {
+      home = entry->pw_dir;
+    } else {
+      Fail(ENOENT);
+    }
+    state_home = home / ".local" / "state";
+  }
+  return state_home / "molvek" / "run-counter";
+}
+
+void UpdateRunCounter(Program& program) {
+  RunCounterState& state = program.run_counter;
+  std::error_code error;
+  const fs::path program_file = fs::canonical(program.machine.ProgramPath(), error);
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    // No program file to count in: the run still counts in memory, as when the file holds
+    // no tag.
+    AddOneRun(state.record);
+    return;
+  }
+  if (error) Fail(error.value());
+
+  const WritableCheck writable = state.writable ? state.writable : AccessAllowsWriting;
+  if (!writable(program_file) || !writable(program_file.parent_path())) {
+    CountInStateFile(state);
+    return;
+  }
+
+  AddOneRun(state.record);
+  FileContents contents = ReadWholeFile(program_file);
+  const std::optional<size_t> at = FindRunTag(contents.bytes, state.record.RunTag);
+  if (!at) return;  // an altered program file is left as it is
+  const std::array<uint8_t, kRunRecordBytes> record = state.record.Bytes();
+  if (contents.bytes.size() < *at + record.size()) contents.bytes.resize(*at + record.size());
+  std::copy(record.begin(), record.end(),
+            contents.bytes.begin() + static_cast<std::ptrdiff_t>(*at));
+  ReplaceFile(program_file, contents.bytes, &contents.info);
+}
+
+void WriteFarewellLines(Program& program) {
+  Console& console = program.console;
+  console.Write(" O.K.  To date this copy of MOLVEK was used ");
+  console.Write(CountText(program.run_counter.record.RunCounter.ToDouble() - 1.0));
+  console.Write("  times.");
+  console.WriteLn();
+  const size_t typed = static_cast<size_t>(std::max(program.PlayerNameLength, 0));
+  console.Write(" So long, ");
+  console.Write(std::string_view(program.PlayerName).substr(0, typed));
+  console.Write(".");
+  console.Write("  Take it easy,  ...  dlr");
+  console.WriteLn();
+}
 
 }  // namespace molvek

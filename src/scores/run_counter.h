@@ -1,9 +1,73 @@
 // The count of the program's runs, kept inside the program's own file.
+//
+// The program file carries a 14-byte record: the tag (a length byte 7 and "zadedar") and the
+// count as a 6-byte real. The running program starts with the count its file held when it
+// was loaded; at the end of every ordinary run the count goes up by one and is written back
+// where the file holds the tag, found by searching the file from its end.
+//
+// A running program cannot open its own file for writing here, so the update writes a
+// complete new copy beside it (the record changed, every other byte and the permission bits
+// the same), flushes it to disk and renames it over the old file: a crash at any moment
+// leaves either the old or the new program, never a broken one. An installed copy, whose
+// file or folder the player cannot write, keeps the record instead in a per-user state file
+// ($XDG_STATE_HOME/molvek/run-counter, by default ~/.local/state/molvek/run-counter), and a
+// later run starts from the count in that file when it is there.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
 
 namespace molvek {
 
 struct Program;
+
+// The 6-byte real of the old run time: byte 0 the biased exponent (0 means the value 0),
+// bytes 1 to 5 the 39-bit fraction from its low end, bit 7 of byte 5 the sign. The value is
+// 2^(e - 129) x (1 + fraction / 2^39); whole numbers up to 2^39 are exact.
+struct Real48 {
+  std::array<uint8_t, 6> bytes{};
+
+  static Real48 FromDouble(double value);
+  double ToDouble() const;
+  friend bool operator==(const Real48&, const Real48&) = default;
+};
+
+inline constexpr size_t kRunTagBytes = 8;
+inline constexpr size_t kRunRecordBytes = 14;
+
+struct RunRecord {
+  std::array<uint8_t, kRunTagBytes> RunTag{};
+  Real48 RunCounter;
+
+  static RunRecord FromBytes(std::span<const uint8_t, kRunRecordBytes> bytes);
+  std::array<uint8_t, kRunRecordBytes> Bytes() const;
+};
+
+// The record as this program's file carries it, read from the program's own data.
+RunRecord BuiltInRunRecord();
+
+// The highest offset, from 2 up to the size less 8, at which the file holds the tag; the
+// first two bytes of a file never start a record.
+std::optional<size_t> FindRunTag(std::span<const uint8_t> file,
+                                 std::span<const uint8_t, kRunTagBytes> tag);
+
+// Whether the user may write a file or a folder.
+using WritableCheck = std::function<bool(const std::filesystem::path&)>;
+
+// The run counter's state for one run.
+struct RunCounterState {
+  RunRecord record = BuiltInRunRecord();  // as loaded with the program
+  std::filesystem::path state_file;       // empty: DefaultRunCounterStateFile()
+  WritableCheck writable;                 // empty: what access(2) says
+};
+
+// $XDG_STATE_HOME/molvek/run-counter, or ~/.local/state/molvek/run-counter without it.
+std::filesystem::path DefaultRunCounterStateFile();
 
 // Adds one to the run count stored in the program file.
 void UpdateRunCounter(Program& program);
