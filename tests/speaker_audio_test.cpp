@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/square_wave.h"
@@ -183,19 +184,21 @@ std::string CapturedStderr(const std::filesystem::path& file, Body body) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Sets the SDL audio environment for one test and clears it again.
+// Sets the audio environment for one test and clears it again.
 class AudioEnvironment {
  public:
-  AudioEnvironment(const char* driver, const std::string& disk_file = "") {
-    setenv("SDL_AUDIODRIVER", driver, 1);
-    if (!disk_file.empty()) setenv("SDL_DISKAUDIOFILE", disk_file.c_str(), 1);
+  explicit AudioEnvironment(std::vector<std::pair<std::string, std::string>> variables)
+      : variables_(std::move(variables)) {
+    for (const auto& [name, value] : variables_) setenv(name.c_str(), value.c_str(), 1);
   }
   ~AudioEnvironment() {
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
+    for (const auto& variable : variables_) unsetenv(variable.first.c_str());
   }
   AudioEnvironment(const AudioEnvironment&) = delete;
   AudioEnvironment& operator=(const AudioEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> variables_;
 };
 
 // Plays one sweep and returns its deadline, checking it lies a sweep or more ahead.
@@ -230,7 +233,7 @@ std::vector<std::vector<int16_t>> SoundRuns(const std::vector<int16_t>& samples)
 TEST(SpeakerAudio, DiskDeviceReceivesBothSweepsExactly) {
   testing::TempDir dir;
   const auto capture = dir.path() / "speaker.raw";
-  AudioEnvironment environment("disk", capture.string());
+  AudioEnvironment environment({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture}});
   std::string errors = CapturedStderr(dir.path() / "stderr.txt", [&] {
     SpeakerAudio audio;
     audio.Off();  // nothing set: no device needed yet
@@ -256,28 +259,29 @@ TEST(SpeakerAudio, DiskDeviceReceivesBothSweepsExactly) {
 }
 
 // Without a usable device the speaker is silent, keeps a sweep's pacing and prints nothing.
+// ALSA with an empty configuration finds no card on any machine, and libasound complains
+// about it on stderr; a driver SDL does not know fails before any device is looked for.
 class NoSoundDevice : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NoSoundDevice, KeepsPacingAndStderrEmpty) {
   testing::TempDir dir;
-  AudioEnvironment environment(GetParam());
+  std::ofstream(dir.path() / "empty.conf").put('\n');
+  AudioEnvironment environment(
+      {{"SDL_AUDIODRIVER", GetParam()}, {"ALSA_CONFIG_PATH", dir.path() / "empty.conf"}});
   std::string errors = CapturedStderr(dir.path() / "stderr.txt", [&] {
     SpeakerAudio audio;
     const int64_t before_ns = SpeakerAudio::Now_ns();
     for (uint16_t hz : MoveSweep(2)) audio.Tone(hz);
     const int64_t deadline_ns = audio.Off();
     const int64_t after_ns = SpeakerAudio::Now_ns();
-    if (!audio.HasDevice()) {
-      EXPECT_GE(deadline_ns, before_ns + kSweepSteps * kStep_ns);
-      EXPECT_LE(deadline_ns, after_ns + kSweepSteps * kStep_ns);
-    }
+    EXPECT_FALSE(audio.HasDevice());
+    EXPECT_GE(deadline_ns, before_ns + kSweepSteps * kStep_ns);
+    EXPECT_LE(deadline_ns, after_ns + kSweepSteps * kStep_ns);
   });
   EXPECT_EQ(errors, "");
 }
 
-// "alsa" finds no card on a machine without one (libasound then complains on stderr);
-// where a card exists it plays, and must stay quiet as well.
-INSTANTIATE_TEST_SUITE_P(Drivers, NoSoundDevice, ::testing::Values("no-such-driver", "alsa"));
+INSTANTIATE_TEST_SUITE_P(Drivers, NoSoundDevice, ::testing::Values("alsa", "no-such-driver"));
 
 }  // namespace
 }  // namespace molvek
