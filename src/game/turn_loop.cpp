@@ -1,10 +1,212 @@
 #include "game/turn_loop.h"
 
+#include <string>
+
+#include "display/game_screen.h"
+#include "game/check_game_end.h"
+#include "game/choose_move.h"
+#include "game/evaluate_around.h"
+#include "game/new_board.h"
 #include "run/program.h"
+#include "scores/score_files.h"
+#include "sound/sound.h"
 
 namespace molvek {
+namespace {
 
-// Placeholder body; the loop arrives with the whole-games work.
-void TurnLoop(Program&) {}
+constexpr uint8_t kPlayerStoneAttr = 0x74;    // red on light grey
+constexpr uint8_t kComputerStoneAttr = 0x71;  // blue on light grey
+constexpr uint8_t kFreeCellsAttr = 0x08;
+constexpr int kFreeCellsColumn = 76;
+constexpr int kFreeCellsRow = 24;
+constexpr uint32_t kComputerPause_ms = 200;
+
+constexpr int16_t kEscCode = 27;
+constexpr uint16_t kLeftButtonAlone = 1;
+constexpr uint16_t kRightButtonAlone = 2;
+
+// The two buttons of the play-again question sit over the hourglass groups of the title bar.
+constexpr uint8_t kButtonAttr = 0x30;  // black on cyan
+constexpr int kButtonRow = 2;
+constexpr int kYesColumn = 6;
+constexpr int kNoColumn = 38;
+constexpr int kButtonWidth = 3;
+constexpr uint8_t kHourglassGlyph = 142;
+
+bool OnButton(int column, int row, int button_column) {
+  return row == kButtonRow && column >= button_column && column < button_column + kButtonWidth;
+}
+
+}  // namespace
+
+void TurnLoop(Program& program) { TurnLoopRun(program).TurnLoop(); }
+
+void TurnLoopRun::TurnLoop() {
+  Program& p = program_;
+  p.game.GameEnded = false;
+  ResetGame(p.game);
+  DrawGameScreen(p);
+  NewBoard(p);
+  LoadScores(p);
+  p.mouse.MouseShow();
+  QuitGame = false;
+  WaitForMove();
+  PlayerMoved = false;
+  while (!QuitGame) {
+    const uint16_t buttons = p.mouse.MouseButtons;
+    if (buttons == kLeftButtonAlone || buttons == kRightButtonAlone) {
+      if (GlyphUnderPointer == kPointGlyph) {
+        PlacePlayerMarker();
+      } else if (GlyphUnderPointer == kQuitGlyph) {
+        QuitGame = true;
+      }
+    }
+    if (!QuitGame && PlayerMoved) {
+      Reply();
+      if (p.game.GameEnded) {
+        AskPlayAgain();
+        if (PlayAgain) {
+          ResetGame(p.game);
+          NewBoard(p);
+          p.game.GameEnded = false;
+        } else {
+          QuitGame = true;
+        }
+      }
+    }
+    PlayerMoved = false;
+    if (!QuitGame) WaitForMove();
+  }
+}
+
+void TurnLoopRun::PlacePlayerMarker() {
+  Program& p = program_;
+  GameState& game = p.game;
+  game.HitMap(PointerCol, PointerRow) = kPlayerStoneGlyph;
+  p.mouse.MouseHide();
+  p.screen.FillCells(CellWord(kPlayerStoneGlyph, kPlayerStoneAttr), PointerCol, PointerRow, 1);
+  PlayMoveSound(p, true);
+  --game.FreeCells;
+  ShowFreeCells();
+  p.mouse.MouseShow();
+  game.PlayerRow = static_cast<int16_t>(BoardRowOfScreen(PointerRow));
+  game.PlayerCol = static_cast<int16_t>(BoardColOfScreen(PointerCol));
+  game.Board(game.PlayerRow, game.PlayerCol) = kPlayer;
+  PlayerMoved = true;
+  // A key that ends the next wait must not find this click still counted.
+  p.mouse.MouseButtons = 0;
+}
+
+void TurnLoopRun::Reply() {
+  Program& p = program_;
+  GameState& game = p.game;
+  game.MoverSide = 0;
+  game.EvalRow = game.PlayerRow;
+  game.EvalCol = game.PlayerCol;
+  EvaluateAround(game);
+  if (game.PlayerFive != -1) {
+    // The player's five: the computer does not answer a winning move.
+    CheckGameEnd(p);
+    return;
+  }
+  // The computer's newest marker is evaluated one turn late, just before it chooses again;
+  // in the first turn that is the opening marker on the centre point.
+  game.MoverSide = 1;
+  game.EvalRow = game.ComputerRow;
+  game.EvalCol = game.ComputerCol;
+  EvaluateAround(game);
+  // Every marked row lies inside the scanned band and the player's marker leaves a point
+  // free, so a choice is always found.
+  ChooseMove(game);
+  PlaceComputerMarker();
+  CheckGameEnd(p);
+}
+
+void TurnLoopRun::PlaceComputerMarker() {
+  Program& p = program_;
+  GameState& game = p.game;
+  game.Board(game.ComputerRow, game.ComputerCol) = kComputer;
+  const int column = PointScreenColumn(game.ComputerCol);
+  const int row = PointScreenRow(game.ComputerRow);
+  game.HitMap(column, row) = kComputerStoneGlyph;
+  p.mouse.MouseHide();
+  p.console.Delay(kComputerPause_ms);
+  p.screen.FillCells(CellWord(kComputerStoneGlyph, kComputerStoneAttr), column, row, 1);
+  // The pointer goes to the cell just right of the new marker (cell numbers from 0), where
+  // no click has a target.
+  p.mouse.MouseMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row - 1));
+  PlayMoveSound(p, false);
+  --game.FreeCells;
+  ShowFreeCells();
+  p.mouse.MouseShow();
+}
+
+void TurnLoopRun::ShowFreeCells() {
+  Console& console = program_.console;
+  console.TextAttr = kFreeCellsAttr;
+  console.GotoXY(kFreeCellsColumn, kFreeCellsRow);
+  console.WriteNumber(program_.game.FreeCells, 3);
+}
+
+void TurnLoopRun::NotePointerCell() {
+  const Mouse& mouse = program_.mouse;
+  const int column = mouse.MouseX / kMouseUnitsPerCell + 1;
+  const int row = mouse.MouseY / kMouseUnitsPerCell + 1;
+  PointerCol = static_cast<uint8_t>(column);
+  PointerRow = static_cast<uint8_t>(row);
+  // The pointer is held on the board, but whatever a driver reports must not reach past
+  // the map: a cell off the screen has no target.
+  const bool on_screen = column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+  GlyphUnderPointer = on_screen ? program_.game.HitMap(column, row) : 0;
+}
+
+void TurnLoopRun::WaitForMove() {
+  Keyboard& keyboard = program_.keyboard;
+  keyboard.FlushKeyboard();
+  keyboard.WaitKeyOrClick();
+  if (keyboard.InputCode == kEscCode) QuitGame = true;
+  NotePointerCell();
+}
+
+void TurnLoopRun::AskPlayAgain() {
+  Program& p = program_;
+  Console& console = p.console;
+  p.mouse.MouseHide();
+  const uint8_t saved_attr = console.TextAttr;
+  console.TextAttr = kButtonAttr;
+  console.GotoXY(kYesColumn, kButtonRow);
+  console.Write(" Y ");
+  console.GotoXY(kNoColumn, kButtonRow);
+  console.Write(" N ");
+  console.TextAttr = saved_attr;
+  p.keyboard.StatusMessage(" Want to play again (Y/N) ?", false);
+  p.mouse.MouseShow();
+  // Whatever ended the wait, a click or any key, counts by where the pointer is; the Y and
+  // N keys count wherever it is. Yes is tested first.
+  for (;;) {
+    p.keyboard.WaitKeyOrClick();
+    NotePointerCell();
+    const uint8_t scan_code = p.keyboard.LastScanCode;
+    if (scan_code == scan::kY || OnButton(PointerCol, PointerRow, kYesColumn)) {
+      PlayAgain = true;
+      ClearResultPanel(p);
+      break;
+    }
+    if (scan_code == scan::kN || OnButton(PointerCol, PointerRow, kNoColumn)) {
+      PlayAgain = false;
+      break;
+    }
+  }
+  p.mouse.MouseHide();
+  console.TextAttr = kButtonAttr;
+  const std::string hourglasses(kButtonWidth, static_cast<char>(kHourglassGlyph));
+  console.GotoXY(kYesColumn, kButtonRow);
+  console.Write(hourglasses);
+  console.GotoXY(kNoColumn, kButtonRow);
+  console.Write(hourglasses);
+  console.TextAttr = saved_attr;
+  p.keyboard.StatusMessage("  ", false);
+  p.mouse.MouseShow();
+}
 
 }  // namespace molvek
