@@ -90,7 +90,10 @@ FileContents ReadWholeFile(const fs::path& path) {
 // owner and permission bits of `like`; without it, it is the user's alone.
 void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const struct stat* like) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string leaf = ".";
+  leaf += target.filename().string();
+  leaf += ".XXXXXX";
+  std::string name = (folder / leaf).string();
   Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
   if (file.get() < 0) Fail(errno);
   try {
