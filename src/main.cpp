@@ -1,7 +1,29 @@
 // molvek: five in a row against the computer, in the terminal.
 #include <cstdio>
+#include <span>
+#include <string>
 
-int main() {
-  std::fputs("molvek: the terminal front end is not built yet.\n", stderr);
-  return 1;
+#include "platform/terminal/command_line.h"
+#include "platform/terminal/terminal_machine.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> code = molvek::AnswerCommandLine(
+          std::span<const char* const>(argv, static_cast<size_t>(argc)), stdout)) {
+    return *code;
+  }
+  std::string error;
+  std::unique_ptr<molvek::TerminalMachine> machine = molvek::TerminalMachine::Open(error);
+  if (!machine) {
+    std::fprintf(stderr, "molvek: %s\n", error.c_str());
+    return 1;
+  }
+  int exit_code = 0;
+  {
+    molvek::ProgramRun run(*machine);
+    exit_code = run.Execute();
+  }
+  // The terminal as it was found, with the last screen left on it.
+  machine->Shutdown();
+  return exit_code;
 }

@@ -38,7 +38,7 @@ constexpr std::string_view kAsciiCodePage =
     "aBGpSsutFTOd8fen=+><||/~o..Vn2# ";
 static_assert(kAsciiCodePage.size() == 256);
 
-constexpr std::string_view kAsciiLoadedGlyphs = "#Yoo@+:.^^QXiYkx@C";
+constexpr std::string_view kAsciiLoadedGlyphs = "#YooOX:.^^Q8iYkx@C";
 static_assert(kAsciiLoadedGlyphs.size() == kLoadedGlyphs.size());
 
 bool IsLoadedGlyph(uint8_t code, GlyphSet glyphs) {

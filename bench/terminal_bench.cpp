@@ -1,0 +1,120 @@
+// What the real terminal costs: the built program runs on a pseudo-terminal, read back
+// through a terminal emulator, and the benchmark reports the bytes of the first paint, the
+// bytes of one player move (the click until the computer's answer is drawn) and the
+// processor time per second of waiting on the game screen with the clock running.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "terminal_harness.h"
+
+namespace molvek {
+namespace {
+
+using terminal_test::PtyOptions;
+using terminal_test::PtyTerminal;
+using terminal_test::SgrMouse;
+
+// A folder of its own with a copy of the program (it writes its run counter into its file).
+class Sandbox {
+ public:
+  Sandbox() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "molvek-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
+    std::filesystem::copy_file(MOLVEK_BINARY, directory_ / "molvek");
+  }
+  ~Sandbox() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  PtyOptions Options() const {
+    PtyOptions options;
+    options.program = directory_ / "molvek";
+    options.directory = directory_;
+    return options;
+  }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+bool ToGameScreen(PtyTerminal& terminal) {
+  if (!terminal.WaitForText("Wanna Play? (Y/N)")) return false;
+  terminal.Send("y");
+  if (!terminal.WaitForText("Sound ON?")) return false;
+  terminal.Send("n");
+  if (!terminal.WaitForText("Enter Name Please")) return false;
+  terminal.Send("bench\r");
+  if (!terminal.WaitFor([&] { return terminal.Cell(23, 12).ch == U'✚'; })) return false;
+  terminal.Drain(300);
+  return true;
+}
+
+void BM_FirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    Sandbox sandbox;
+    PtyTerminal terminal(sandbox.Options());
+    if (!terminal.WaitForText("Wanna Play? (Y/N)")) {
+      state.SkipWithError("no intro");
+      return;
+    }
+    terminal.Drain(200);
+    state.counters["bytes"] = static_cast<double>(terminal.Output().size());
+  }
+}
+BENCHMARK(BM_FirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BytesPerMove(benchmark::State& state) {
+  // Free points far apart; the computer wins after the fourth.
+  constexpr int kPoints[][2] = {{5, 3}, {41, 3}, {5, 21}, {41, 21}};
+  for (auto _ : state) {
+    Sandbox sandbox;
+    PtyTerminal terminal(sandbox.Options());
+    if (!ToGameScreen(terminal)) {
+      state.SkipWithError("no game screen");
+      return;
+    }
+    size_t bytes = 0;
+    int moves = 0;
+    for (const auto& point : kPoints) {
+      if (terminal.Cell(point[0], point[1]).ch != U'▫') continue;
+      const int markers = terminal.Count(U'✚');
+      const size_t before = terminal.Output().size();
+      terminal.Send(SgrMouse(0, point[0], point[1]));
+      terminal.Send(SgrMouse(0, point[0], point[1], true));
+      if (!terminal.WaitFor([&] { return terminal.Count(U'✚') == markers + 1; })) break;
+      terminal.Drain(30);  // the pointer beside the answer
+      bytes += terminal.Output().size() - before;
+      ++moves;
+      terminal.Drain(500);  // the click's repeat time
+    }
+    state.counters["moves"] = moves;
+    state.counters["bytes_per_move"] = moves > 0 ? static_cast<double>(bytes) / moves : 0;
+  }
+}
+BENCHMARK(BM_BytesPerMove)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IdleGameScreen(benchmark::State& state) {
+  constexpr int kWait_ms = 5000;
+  for (auto _ : state) {
+    Sandbox sandbox;
+    PtyTerminal terminal(sandbox.Options());
+    if (!ToGameScreen(terminal)) {
+      state.SkipWithError("no game screen");
+      return;
+    }
+    const double cpu_before = terminal.CpuSeconds();
+    const size_t bytes_before = terminal.Output().size();
+    terminal.Drain(kWait_ms);
+    const double cpu = terminal.CpuSeconds() - cpu_before;
+    state.counters["cpu_per_wall_second"] = cpu / (kWait_ms / 1000.0);
+    state.counters["bytes_per_second"] =
+        static_cast<double>(terminal.Output().size() - bytes_before) / (kWait_ms / 1000.0);
+  }
+}
+BENCHMARK(BM_IdleGameScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace molvek

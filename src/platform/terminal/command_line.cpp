@@ -1,0 +1,37 @@
+#include "platform/terminal/command_line.h"
+
+#include <string_view>
+
+namespace molvek {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: molvek [--help] [--version]\n"
+    "Play Gomoku (five in a row) on a 19 x 19 board against the computer.\n"
+    "\n"
+    "Runs full-screen in a terminal of at least 80 x 25 that reports the mouse.\n"
+    "Click a free point to place your marker; Esc, or the running figure in the\n"
+    "board's title, ends the games. Scores are kept in molvek.log and molvek.top\n"
+    "in the current directory. The game reads no other arguments.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+}  // namespace
+
+std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FILE* out) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i] == nullptr ? "" : args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), out);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs("molvek " MOLVEK_VERSION "\n", out);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace molvek

@@ -1,0 +1,170 @@
+// The real terminal machine, end to end: the built program on a pseudo-terminal, played
+// with keys and xterm mouse reports, read back from a terminal emulator.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "terminal_test_support.h"
+
+namespace molvek::terminal_test {
+namespace {
+
+using TerminalPlayTest = TerminalTest;
+
+std::string FileContents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+TEST_F(TerminalPlayTest, PlaysAMoveAndGivesTheTerminalBack) {
+  PtyTerminal& terminal = Start();
+  ASSERT_TRUE(terminal.WaitForText(" Wanna Play? (Y/N) ... ")) << terminal.ScreenText();
+  EXPECT_TRUE(terminal.AltScreen());
+  EXPECT_NE(terminal.Output().find(kMouseAnyOn), std::string::npos);
+  EXPECT_NE(terminal.Output().find(kMouseSgrOn), std::string::npos);
+  // The intro's markers show as the program's pictures, in their colours.
+  EXPECT_EQ(terminal.Cell(66, 8).ch, U'●');
+  EXPECT_EQ(terminal.Cell(17, 10).ch, U'✚');
+
+  ToGameScreen(terminal);
+  const TerminalCell opening = terminal.Cell(23, 12);
+  EXPECT_EQ(opening.fg, kTerminalBlue);
+  EXPECT_EQ(opening.bg, kTerminalLightGrey);
+  EXPECT_EQ(terminal.Cell(25, 13).ch, U'▫');
+
+  // A click on a free point: the player's marker, then the computer's answer.
+  terminal.Send(SgrMouse(35, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
+  // Move the pointer away so that it covers no marker, then read the board.
+  terminal.Send(SgrMouse(35, 5, 21));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(5, 21).ch == U'↖'; }))
+      << terminal.ScreenText();
+  const TerminalCell player = terminal.Cell(25, 13);
+  EXPECT_EQ(player.ch, U'●');
+  EXPECT_EQ(player.fg, kTerminalRed);
+  EXPECT_EQ(player.bg, kTerminalLightGrey);
+  EXPECT_EQ(terminal.Count(U'●'), 1);
+
+  // Esc leaves the games; the closing pages follow and the program ends.
+  terminal.Send("\x1B");
+  ASSERT_TRUE(terminal.WaitForText(" Press a Key ... ")) << terminal.ScreenText();
+  terminal.Send("x");
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
+  EXPECT_TRUE(MouseReportingOff(terminal.Output()));
+  EXPECT_FALSE(terminal.AltScreen());
+  // The last screen stays on the normal screen: the top 25 list and the farewell lines.
+  const std::string screen = terminal.ScreenText();
+  EXPECT_NE(screen.find("The Top 25"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("TESTER"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("╔"), std::string::npos) << screen;
+}
+
+TEST_F(TerminalPlayTest, APressOutsideThePointersRangeIsNoClick) {
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  // Press at the right of the board, outside the range; drag onto a free point and release:
+  // the held button never counts as a click.
+  terminal.Send(SgrMouse(0, 60, 13));
+  terminal.Send(SgrMouse(32, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  terminal.Drain(700);
+  EXPECT_EQ(terminal.Count(U'●'), 0) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Count(U'✚'), 1);
+  // A press inside is one.
+  terminal.Send(SgrMouse(0, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
+}
+
+TEST_F(TerminalPlayTest, WaitsForASmallTerminalToGrow) {
+  PtyOptions small;
+  small.columns = 60;
+  small.rows = 20;
+  PtyTerminal& terminal = Start(small);
+  ASSERT_TRUE(terminal.WaitForText("at least 80 x 25")) << terminal.ScreenText();
+  EXPECT_NE(terminal.ScreenText().find("60 x 20"), std::string::npos);
+  terminal.Resize(80, 25);
+  ASSERT_TRUE(terminal.WaitForText(" Wanna Play? (Y/N) ... ")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Cell(7, 3).ch, U'╔');
+  terminal.Resize(100, 30);  // larger: the screen stays at the top left
+  terminal.Drain(300);
+  EXPECT_EQ(terminal.Cell(7, 3).ch, U'╔');
+  EXPECT_NE(terminal.ScreenText().find("Wanna Play?"), std::string::npos);
+}
+
+TEST_F(TerminalPlayTest, PlainLocaleDrawsLinesAndLetters) {
+  PtyOptions plain;
+  plain.lang = "C";
+  PtyTerminal& terminal = Start(plain);
+  ASSERT_TRUE(terminal.WaitForText("Wanna Play? (Y/N)")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Cell(7, 3).ch, U'┌');    // the terminal's own line drawing
+  EXPECT_EQ(terminal.Cell(66, 8).ch, U'O');   // the player's marker
+  EXPECT_EQ(terminal.Cell(17, 10).ch, U'X');  // the computer's marker
+}
+
+TEST_F(TerminalPlayTest, EightColoursDrawBrightAsBold) {
+  PtyOptions eight_colours;
+  eight_colours.term = "xterm";
+  PtyTerminal& terminal = Start(eight_colours);
+  ASSERT_TRUE(terminal.WaitForText("Wanna Play? (Y/N)")) << terminal.ScreenText();
+  // The shadow under the intro box: dark grey on black.
+  const TerminalCell shadow = terminal.Cell(30, 23);
+  EXPECT_EQ(shadow.ch, U'▒');
+  EXPECT_TRUE(shadow.bold);
+  EXPECT_EQ(shadow.fg, 0);
+  // The title: black on green, not bold.
+  const TerminalCell title = terminal.Cell(30, 3);
+  EXPECT_FALSE(title.bold);
+  EXPECT_EQ(title.bg, 2);
+}
+
+struct RefusalCase {
+  std::string term;
+  std::string_view message;
+};
+
+TEST_F(TerminalPlayTest, RefusesTerminalsWithoutColourOrMouse) {
+  const RefusalCase cases[] = {
+      {"vt100", "Sorry!  This will not work."},  // no colours
+      {"ansi", "Mouse driver not present."},     // no mouse reports
+  };
+  for (const RefusalCase& test : cases) {
+    PtyOptions options;
+    options.term = test.term;
+    PtyTerminal& terminal = Start(options);
+    ASSERT_TRUE(terminal.WaitForText(test.message)) << test.term << "\n" << terminal.ScreenText();
+    terminal.Send("x");
+    const std::optional<int> status = terminal.WaitExit();
+    ASSERT_TRUE(status.has_value()) << test.term;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test.term;
+    EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes())) << test.term;
+  }
+}
+
+TEST_F(TerminalPlayTest, AnswersHelpAndVersionWithoutPlaying) {
+  for (const char* arg : {"--help", "--version"}) {
+    PtyOptions options;
+    options.args = {arg};
+    PtyTerminal& terminal = Start(options);
+    const std::optional<int> status = terminal.WaitExit();
+    ASSERT_TRUE(status.has_value()) << arg;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << arg;
+    EXPECT_NE(terminal.Output().find("molvek"), std::string::npos) << arg;
+    EXPECT_EQ(terminal.Output().find("\x1B["), std::string::npos) << arg;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Directory() / "molvek.log"));
+  EXPECT_TRUE(FileContents(Directory() / "molvek") == FileContents(MOLVEK_BINARY));  // no run
+}
+
+}  // namespace
+}  // namespace molvek::terminal_test

@@ -1,0 +1,79 @@
+// Shared by the terminal tests: a fresh folder with its own copy of the built program (the
+// program writes its run counter into its own file and its scores into the folder), and
+// the steps that bring a run to the game screen.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "terminal_harness.h"
+
+namespace molvek::terminal_test {
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "molvek-pty-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    std::filesystem::copy_file(MOLVEK_BINARY, directory_ / "molvek");
+  }
+
+  void TearDown() override {
+    terminal_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  PtyTerminal& Start(PtyOptions options = {}) {
+    options.program = directory_ / "molvek";
+    options.directory = directory_;
+    terminal_ = std::make_unique<PtyTerminal>(options);
+    EXPECT_TRUE(terminal_->Started());
+    return *terminal_;
+  }
+
+  // From the start to the game screen: play, no sound, the name TESTER, the computer's
+  // opening marker drawn.
+  void ToGameScreen(PtyTerminal& terminal) {
+    ASSERT_TRUE(terminal.WaitForText("Wanna Play? (Y/N)")) << terminal.ScreenText();
+    terminal.Send("y");
+    ASSERT_TRUE(terminal.WaitForText("Sound ON?")) << terminal.ScreenText();
+    terminal.Send("n");
+    ASSERT_TRUE(terminal.WaitForText("Enter Name Please")) << terminal.ScreenText();
+    terminal.Send("tester\r");
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(23, 12).ch == U'✚'; }))
+        << terminal.ScreenText();
+  }
+
+  const std::filesystem::path& Directory() const { return directory_; }
+
+ private:
+  std::filesystem::path directory_;
+  std::unique_ptr<PtyTerminal> terminal_;
+};
+
+// Adapter colour numbers as the terminal numbers them.
+inline constexpr int kTerminalBlue = 4;
+inline constexpr int kTerminalRed = 1;
+inline constexpr int kTerminalLightGrey = 7;
+
+inline constexpr std::string_view kMouseAnyOn = "\x1B[?1003h";
+inline constexpr std::string_view kMouseSgrOn = "\x1B[?1006h";
+inline constexpr std::string_view kMouseAnyOff = "\x1B[?1003l";
+inline constexpr std::string_view kMouseSgrOff = "\x1B[?1006l";
+
+// True when mouse reporting was switched off after it was last switched on.
+inline bool MouseReportingOff(const std::string& output) {
+  const size_t on = output.rfind(kMouseAnyOn);
+  const size_t off = output.rfind(kMouseAnyOff);
+  const size_t sgr_off = output.rfind(kMouseSgrOff);
+  return on != std::string::npos && off != std::string::npos && off > on &&
+         sgr_off != std::string::npos && sgr_off > on;
+}
+
+}  // namespace molvek::terminal_test
