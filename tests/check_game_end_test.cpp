@@ -21,6 +21,7 @@ struct EndCase {
   const char* title;  // "" when the game goes on
   int title_column;
   const char* result;
+  int16_t score;  // what the scoring makes of 00:00:02; 0 when the game is not scored
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -54,6 +55,7 @@ TEST_P(CheckGameEndTest, ShowsTheOutcomeStopsTheClockAndKeepsTextAttr) {
   CheckGameEnd(program);
 
   EXPECT_EQ(program.console.TextAttr, 0x4E);
+  EXPECT_EQ(program.CurrentScore, c.score);
   if (std::string(c.title).empty()) {
     EXPECT_FALSE(game.GameEnded);
     EXPECT_TRUE(program.game_clock.GameClockRunning);
@@ -63,6 +65,8 @@ TEST_P(CheckGameEndTest, ShowsTheOutcomeStopsTheClockAndKeepsTextAttr) {
   EXPECT_TRUE(game.GameEnded);
   EXPECT_FALSE(program.game_clock.GameClockRunning);
   EXPECT_EQ(Text(18, 23, 10), " 00:00:02 ");
+  EXPECT_EQ(machine.AttrAt(55, 7), 0x60);  // the panel's frame, under the texts
+  EXPECT_EQ(machine.AttrAt(58, 10), 0x20);
   const std::string title = c.title;
   const std::string result = c.result;
   EXPECT_EQ(Text(c.title_column, 9, static_cast<int>(title.size())), title);
@@ -78,16 +82,17 @@ TEST_P(CheckGameEndTest, ShowsTheOutcomeStopsTheClockAndKeepsTextAttr) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, CheckGameEndTest,
     ::testing::Values(
-        EndCase{"PlayersFive", 0, 0, 0, 300, " GAME OVER ...", 57, "  YOU WIN !  "},
+        EndCase{"PlayersFive", 0, 0, 0, 300, " GAME OVER ...", 57, "  YOU WIN !  ", 5000},
         // The player's five counts only while the player's marker is being handled.
-        EndCase{"PlayerFiveAfterTheComputersMarker", 1, 0, 40, 300, "", 0, ""},
-        EndCase{"ComputerTookAHundred", 1, -1, 100, 300, "GAME OVER ...", 59, "THE PC WINS !"},
-        EndCase{"ComputerTookLessThanAHundred", 1, -1, 99, 300, "", 0, ""},
+        EndCase{"PlayerFiveAfterTheComputersMarker", 1, 0, 40, 300, "", 0, "", 0},
+        EndCase{"ComputerTookAHundred", 1, -1, 100, 300, "GAME OVER ...", 59, "THE PC WINS !", 0},
+        EndCase{"ComputerTookLessThanAHundred", 1, -1, 99, 300, "", 0, "", 0},
         // Even a stored 100 is no computer win while the player's marker is handled.
-        EndCase{"HundredWhileThePlayerMoves", 0, -1, 100, 300, "", 0, ""},
-        EndCase{"LastPointTaken", 1, -1, 70, 0, "GAME OVER ...", 59, "IT'S A DRAW!"},
-        EndCase{"WinOnTheLastPointIsAWin", 1, -1, 100, 0, "GAME OVER ...", 59, "THE PC WINS !"},
-        EndCase{"FullBoardWithThePlayerMoving", 0, -1, 0, 0, "GAME OVER ...", 59, "IT'S A DRAW!"}),
+        EndCase{"HundredWhileThePlayerMoves", 0, -1, 100, 300, "", 0, "", 0},
+        EndCase{"LastPointTaken", 1, -1, 70, 0, "GAME OVER ...", 59, "IT'S A DRAW!", 10000},
+        EndCase{"WinOnTheLastPointIsAWin", 1, -1, 100, 0, "GAME OVER ...", 59, "THE PC WINS !", 0},
+        EndCase{"FullBoardWithThePlayerMoving", 0, -1, 0, 0, "GAME OVER ...", 59, "IT'S A DRAW!",
+                10000}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
