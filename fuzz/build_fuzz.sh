@@ -9,6 +9,9 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   -I"$root/src" "$root/fuzz/input_decoder_fuzz.cpp" \
   "$root/src/platform/terminal/input_decoder.cpp" "$root/src/platform/terminal/cp437.cpp" \
   -o "$out/input_decoder_fuzz"
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I"$root/src" "$root/fuzz/psf_font_fuzz.cpp" "$root/src/platform/window/psf_font.cpp" -lz \
+  -o "$out/psf_font_fuzz"
 if [ $# -gt 0 ]; then
   target=$1
   shift

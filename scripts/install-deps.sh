@@ -3,9 +3,9 @@
 # Usage: scripts/install-deps.sh [test]
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
+packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
 if [[ "${1:-}" == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format console-data xvfb xdotool)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool)
 fi
 
 missing=()

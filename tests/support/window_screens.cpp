@@ -1,0 +1,69 @@
+#include "support/window_screens.h"
+
+#include <filesystem>
+#include <variant>
+
+#include "platform/headless/headless_machine.h"
+#include "platform/us_keyboard.h"
+#include "run/run.h"
+#include "support/headless_fixture.h"
+
+namespace molvek::testing {
+
+namespace {
+
+// The headless machine with the console font as its ROM font.
+class ConsoleFontMachine : public HeadlessMachine {
+ public:
+  explicit ConsoleFontMachine(HeadlessSetup setup) : HeadlessMachine(std::move(setup)) {}
+  RomFont GetFontInformation(uint8_t) override {
+    const FontImage font = ConsoleFont();
+    return RomFont{std::vector<uint8_t>(font.begin(), font.end()), kFontLines};
+  }
+};
+
+ScreenShot RunUntilScriptEnds(ConsoleFontMachine& machine) {
+  ProgramRun run(machine);
+  try {
+    run.Execute();
+  } catch (const ScriptEnded&) {
+  }
+  ScreenShot shot;
+  shot.video = machine.Video();
+  const std::vector<uint8_t>& loaded = machine.LoadedFont();
+  for (size_t i = 0; i < shot.font.size() && i < loaded.size(); ++i) shot.font[i] = loaded[i];
+  const MouseDriverState& driver = machine.Driver();
+  if (const std::optional<int> cell = driver.PointerCell()) {
+    shot.pointer = PointerOverlay{*cell, driver.ScreenMask(), driver.CursorMask()};
+  }
+  return shot;
+}
+
+}  // namespace
+
+bool ConsoleFontAvailable() { return std::filesystem::exists(kDefaultFontPath); }
+
+FontImage ConsoleFont() {
+  const FontResult font = LoadPsfFont(kDefaultFontPath);
+  return std::holds_alternative<FontImage>(font) ? std::get<FontImage>(font) : FontImage{};
+}
+
+ScreenShot IntroScreenShot() {
+  TempDir dir;
+  HeadlessSetup setup;
+  setup.current_directory = dir.path();
+  ConsoleFontMachine machine(setup);
+  return RunUntilScriptEnds(machine);
+}
+
+ScreenShot GameScreenShot() {
+  TempDir dir;
+  HeadlessSetup setup;
+  setup.current_directory = dir.path();
+  ConsoleFontMachine machine(setup);
+  // Each key a little after the last: the questions flush the keyboard before they ask.
+  for (char c : std::string_view("ynbob\r")) machine.Key(KeyForAscii(static_cast<uint8_t>(c)), 10);
+  return RunUntilScriptEnds(machine);
+}
+
+}  // namespace molvek::testing
