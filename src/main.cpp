@@ -2,15 +2,20 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/command_line.h"
 #include "platform/terminal/terminal_machine.h"
+#include "platform/window/window_game.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> code = molvek::AnswerCommandLine(
           std::span<const char* const>(argv, static_cast<size_t>(argc)), stdout)) {
     return *code;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--window") return molvek::RunWindowGame(argc, argv);
   }
   std::string error;
   std::unique_ptr<molvek::TerminalMachine> machine = molvek::TerminalMachine::Open(error);
