@@ -92,7 +92,7 @@ TEST_F(TerminalPlayTest, WaitsForASmallTerminalToGrow) {
   small.rows = 20;
   PtyTerminal& terminal = Start(small);
   ASSERT_TRUE(terminal.WaitForText("at least 80 x 25")) << terminal.ScreenText();
-  EXPECT_NE(terminal.ScreenText().find("60 x 20"), std::string::npos);
+  EXPECT_TRUE(terminal.WaitForText("60 x 20")) << terminal.ScreenText();
   terminal.Resize(80, 25);
   ASSERT_TRUE(terminal.WaitForText(" Wanna Play? (Y/N) ... ")) << terminal.ScreenText();
   EXPECT_EQ(terminal.Cell(7, 3).ch, U'╔');

@@ -6,7 +6,7 @@ namespace molvek {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: molvek [--help] [--version]\n"
+    "Usage: molvek [--window] [--help] [--version]\n"
     "Play Gomoku (five in a row) on a 19 x 19 board against the computer.\n"
     "\n"
     "Runs full-screen in a terminal of at least 80 x 25 that reports the mouse.\n"
@@ -14,6 +14,7 @@ constexpr std::string_view kUsage =
     "board's title, ends the games. Scores are kept in molvek.log and molvek.top\n"
     "in the current directory. The game reads no other arguments.\n"
     "\n"
+    "  --window   play in a window of its own instead of the terminal\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 

@@ -162,13 +162,17 @@ void TerminalMachine::HandleSignals() {
 }
 
 void TerminalMachine::RunDueTicks() {
+  // The hook never runs inside itself, whatever it calls.
   if (in_tick_) return;
   in_tick_ = true;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{in_tick_};
   while (Now_ns() >= start_ns_ + TickTime_ns(ticks_run_ + 1)) {
     ++ticks_run_;
     RunTick();
   }
-  in_tick_ = false;
 }
 
 void TerminalMachine::WaitUntil(int64_t target_ns) {
