@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "display/glyphs.h"
+#include "platform/audio/speaker_audio.h"
+#include "platform/audio/square_wave.h"
 #include "platform/window/image_files.h"
 #include "platform/window/text_renderer.h"
 #include "platform/window/window_game.h"
@@ -127,7 +129,7 @@ class WindowEndToEnd : public ::testing::Test {
 
   // Starts `molvek --window` and plays up to the computer's answer to a click beside its
   // opening marker; returns the reading that shows the answer.
-  std::optional<WindowReader> PlayFirstMove(testing::ChildProcess& molvek) {
+  std::optional<WindowReader> PlayFirstMove(testing::ChildProcess& molvek, bool sound = false) {
     EXPECT_TRUE(molvek.Started());
     const auto place = testing::FindWindow(*display_, "^molvek$", 10s);
     if (!place) {
@@ -153,7 +155,7 @@ class WindowEndToEnd : public ::testing::Test {
       ADD_FAILURE() << "the sound question did not show";
       return std::nullopt;
     }
-    display_->Xdotool("key n");
+    display_->Xdotool(sound ? "key y" : "key n");
     if (!WaitFor([](const WindowReader& r) {
           return r.Text(17, 12, 19, 0x36) == " Enter Name Please ";
         })) {
@@ -200,8 +202,9 @@ std::string FileText(const std::filesystem::path& path) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-std::vector<std::string> ProgramEnvironment(const VirtualDisplay& display) {
-  return {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy",
+std::vector<std::string> ProgramEnvironment(const VirtualDisplay& display,
+                                            const std::string& audio_driver = "dummy") {
+  return {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=" + audio_driver,
           "LSAN_OPTIONS=suppressions=" MOLVEK_SOURCE_DIR "/tests/lsan_suppressions.txt"};
 }
 
@@ -245,6 +248,50 @@ TEST_F(WindowEndToEnd, ClosingDuringAGameSavesTheScoresAndEnds) {
   EXPECT_EQ(*exit_code, 0) << FileText(dir.path() / "output.txt");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.log"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.top"));
+}
+
+// Maximal runs of sound between silences in 16-bit samples.
+std::vector<std::vector<int16_t>> SoundRuns(const std::vector<uint8_t>& bytes) {
+  std::vector<std::vector<int16_t>> runs;
+  bool in_run = false;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8);
+    if (sample == 0) {
+      in_run = false;
+      continue;
+    }
+    if (!in_run) runs.emplace_back();
+    in_run = true;
+    runs.back().push_back(sample);
+  }
+  return runs;
+}
+
+std::vector<int16_t> SweepSamples(int k) {
+  std::vector<uint16_t> tones;
+  for (int f = 200; f <= 2300; ++f) tones.push_back(static_cast<uint16_t>(f * k / 2));
+  return SynthesiseTones(tones, SpeakerAudio::kStep_ns, SpeakerAudio::kSampleRate);
+}
+
+// With sound on, the window's speaker is the same sound-card speaker as the terminal's: the
+// player's low sweep and the computer's high one, sample for sample.
+TEST_F(WindowEndToEnd, SoundOnSendsBothSweepsToTheSoundCard) {
+  testing::TempDir dir;
+  const auto capture = dir.path() / "speaker.raw";
+  std::vector<std::string> environment = ProgramEnvironment(*display_, "disk");
+  environment.push_back("SDL_DISKAUDIOFILE=" + capture.string());
+  testing::ChildProcess molvek({MOLVEK_BINARY, "--window"}, environment, dir.path(),
+                               dir.path() / "output.txt");
+  ASSERT_TRUE(PlayFirstMove(molvek, true).has_value());
+  std::this_thread::sleep_for(1s);  // the computer's sweep follows its marker
+  molvek.Signal(SIGTERM);
+  ASSERT_TRUE(molvek.Wait(10s).has_value());
+  const auto bytes = ReadFileBytes(capture);
+  ASSERT_TRUE(bytes.has_value());
+  const auto runs = SoundRuns(*bytes);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], SweepSamples(1));
+  EXPECT_EQ(runs[1], SweepSamples(2));
 }
 
 TEST(WindowGame, MissingFontEndsAtOnceNamingTheFileAndThePackage) {

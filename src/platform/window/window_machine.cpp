@@ -11,6 +11,7 @@
 #include "platform/audio/speaker_audio.h"
 #include "platform/program_end.h"
 #include "platform/window/window_icon.h"
+#include "platform/window/x11_errors.h"
 
 namespace molvek {
 
@@ -57,6 +58,7 @@ bool WindowMachine::Create(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  TolerateLateWakeUpErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start SDL's video: ") + SDL_GetError();
     return false;
