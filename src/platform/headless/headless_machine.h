@@ -45,7 +45,9 @@ class HeadlessMachine : public Machine {
   void Type(std::string_view text, uint32_t after_ms = 0);
   // The device moves to the cell (1-based column and row) with these buttons held.
   void Mouse(int column, int row, uint16_t buttons, uint32_t after_ms = 0);
-  // A press of `buttons` at the cell and the release `hold_ms` later.
+  // A press of `buttons` at the cell and the release `hold_ms` later. The program sees the
+  // press only if it reads the mouse while the button is down: with a hold of 0 the release
+  // comes in the same instant and the click is lost, so give real clicks a hold (50 ms).
   void Click(int column, int row, uint16_t buttons = kLeftButton, uint32_t after_ms = 0,
              uint32_t hold_ms = 0);
   // The console's input fails with a run-time error (as a broken input device would).
