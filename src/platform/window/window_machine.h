@@ -56,7 +56,8 @@ class WindowMachine final : public Machine {
   uint16_t EquipmentWord() const override { return 0x0020; }  // 80 x 25 colour at start
   uint8_t VideoMode() const override { return 3; }
   void FlushKeyBuffer() override { keys_.clear(); }
-  void SetCursorShape(uint16_t cx) override { cursor_shape_ = cx; }
+  // The program hides the hardware cursor for the whole run: the window draws none.
+  void SetCursorShape(uint16_t) override {}
   void SetCursorPosition(int, int) override {}
   EgaInformation GetEgaInformation() override { return {0, 3}; }
   uint8_t VideoRefreshControl() override { return 0x12; }
@@ -125,8 +126,7 @@ class WindowMachine final : public Machine {
   MouseDriverState driver_;
   uint16_t buttons_ = 0;         // held now
   uint16_t unseen_presses_ = 0;  // pressed since the last query
-  uint16_t cursor_shape_ = 0x0607;
-  int64_t tone_steps_ = 0;  // tones set since the speaker was last switched off
+  int64_t tone_steps_ = 0;       // tones set since the speaker was last switched off
 
   std::unique_ptr<SpeakerAudio> audio_;
 };
