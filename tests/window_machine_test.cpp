@@ -179,10 +179,15 @@ TEST_F(WindowMachineTest, TicksRunFromTheWaitsOnAbsoluteDeadlines) {
   int hook_calls = 0;
   machine_->SetTickHook([&] { ++hook_calls; });
   const int64_t before = machine_->TicksRun();
+  const auto start = std::chrono::steady_clock::now();
   machine_->Delay(280);  // just over five tick periods of 54.9 ms
+  const auto elapsed_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count();
   const int64_t during_delay = machine_->TicksRun() - before;
   EXPECT_GE(during_delay, 5);
-  EXPECT_LE(during_delay, 6);
+  // A busy machine may wake late, but never runs more ticks than the time that passed holds.
+  EXPECT_LE(during_delay, elapsed_ns * kTickPeriodDenominator / kTickPeriodNumerator_ns + 1);
   EXPECT_EQ(hook_calls, machine_->TicksRun() - before);
   // With nothing to read, asking for a key sleeps until the next tick and runs it.
   const int64_t ticks = machine_->TicksRun();
