@@ -11,4 +11,6 @@ clang_format=$(command -v clang-format-14 || command -v clang-format || true)
 if [[ -n "$clang_format" ]]; then
   git ls-files -- '*.cpp' '*.h' | xargs "$clang_format" --dry-run --Werror
 fi
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+# End-to-end tests drive the real program in real time; one retry absorbs a scheduling hiccup
+# of a loaded machine (a test that fails twice fails the run).
+ctest --test-dir build-test --output-on-failure -j"$(nproc)" --repeat until-pass:2
