@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +27,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using testing::Repeat;
 
+// In one read: the copies of the program run to megabytes.
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  Bytes bytes(fs::file_size(path));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
@@ -105,6 +107,11 @@ TEST(Real48Test, EncodesWholeNumbersExactly) {
   for (double n : {0.0, 7.0, 65535.0, 549755813887.0, 549755813888.0}) {
     EXPECT_EQ(Real48::FromDouble(Real48::FromDouble(n).ToDouble() + 1).ToDouble(), n + 1) << n;
   }
+  // 2^40 - 1 fills the 40 bits exactly; 2^41 - 1 needs one more and rounds up to 2^41.
+  EXPECT_EQ(Real48::FromDouble(1099511627775.0).bytes,
+            (std::array<uint8_t, 6>{0xA8, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(Real48::FromDouble(2199023255551.0).bytes,
+            (std::array<uint8_t, 6>{0xAA, 0x00, 0x00, 0x00, 0x00, 0x00}));
   // Out of range: the largest there is, or 0.
   EXPECT_EQ(Real48::FromDouble(1e300).bytes[0], 0xFF);
   EXPECT_EQ(Real48::FromDouble(1e-300).ToDouble(), 0.0);

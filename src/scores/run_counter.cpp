@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -224,10 +225,12 @@ std::optional<size_t> FindRunTag(std::span<const uint8_t> file,
                                  std::span<const uint8_t, kRunTagBytes> tag) {
   constexpr size_t kFirstOffset = 2;
   if (file.size() < kFirstOffset + kRunTagBytes) return std::nullopt;
-  const auto searched = file.subspan(kFirstOffset);
-  const auto found = std::find_end(searched.begin(), searched.end(), tag.begin(), tag.end());
-  if (found == searched.end()) return std::nullopt;
-  return kFirstOffset + static_cast<size_t>(found - searched.begin());
+  // From the last place a tag can start down to the first, all in memory.
+  const uint8_t* const data = file.data();
+  for (size_t at = file.size() - kRunTagBytes;; --at) {
+    if (data[at] == tag[0] && std::memcmp(data + at, tag.data(), kRunTagBytes) == 0) return at;
+    if (at == kFirstOffset) return std::nullopt;
+  }
 }
 
 fs::path DefaultRunCounterStateFile() {
