@@ -12,7 +12,8 @@ HeadlessMachine::HeadlessMachine(HeadlessSetup setup) : setup_(std::move(setup))
 }
 
 void HeadlessMachine::Key(KeyWord key, uint32_t after_ms, uint8_t shift_flags) {
-  script_.push_back({Event::Kind::kKey, int64_t{after_ms} * 1'000'000, key, shift_flags, 0, 0, 0});
+  script_.push_back(
+      {Event::Kind::kKey, int64_t{after_ms} * 1'000'000, key, shift_flags, 0, 0, 0, {}});
 }
 
 void HeadlessMachine::Type(std::string_view text, uint32_t after_ms) {
@@ -24,7 +25,7 @@ void HeadlessMachine::Type(std::string_view text, uint32_t after_ms) {
 
 void HeadlessMachine::Mouse(int column, int row, uint16_t buttons, uint32_t after_ms) {
   script_.push_back(
-      {Event::Kind::kMouse, int64_t{after_ms} * 1'000'000, {}, 0, column, row, buttons});
+      {Event::Kind::kMouse, int64_t{after_ms} * 1'000'000, {}, 0, column, row, buttons, {}});
 }
 
 void HeadlessMachine::Click(int column, int row, uint16_t buttons, uint32_t after_ms,
@@ -34,11 +35,17 @@ void HeadlessMachine::Click(int column, int row, uint16_t buttons, uint32_t afte
 }
 
 void HeadlessMachine::Fail(int error_code, uint32_t after_ms) {
-  script_.push_back({Event::Kind::kFail, int64_t{after_ms} * 1'000'000, {}, 0, error_code, 0, 0});
+  script_.push_back(
+      {Event::Kind::kFail, int64_t{after_ms} * 1'000'000, {}, 0, error_code, 0, 0, {}});
+}
+
+void HeadlessMachine::Do(std::function<void()> action, uint32_t after_ms) {
+  script_.push_back(
+      {Event::Kind::kAction, int64_t{after_ms} * 1'000'000, {}, 0, 0, 0, 0, std::move(action)});
 }
 
 void HeadlessMachine::Idle(uint32_t ms) {
-  script_.push_back({Event::Kind::kIdle, int64_t{ms} * 1'000'000, {}, 0, 0, 0, 0});
+  script_.push_back({Event::Kind::kIdle, int64_t{ms} * 1'000'000, {}, 0, 0, 0, 0, {}});
 }
 
 void HeadlessMachine::Apply(const Event& event) {
@@ -57,6 +64,9 @@ void HeadlessMachine::Apply(const Event& event) {
       break;
     case Event::Kind::kFail:
       throw RunError(event.column, "ReadKey");
+    case Event::Kind::kAction:
+      event.action();
+      break;
   }
 }
 

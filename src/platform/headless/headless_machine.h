@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ class HeadlessMachine : public Machine {
              uint32_t hold_ms = 0);
   // The console's input fails with a run-time error (as a broken input device would).
   void Fail(int error_code, uint32_t after_ms = 0);
+  // Something outside the program happens (a file is deleted, say) at that moment.
+  void Do(std::function<void()> action, uint32_t after_ms = 0);
   // Nothing happens for a while: the program keeps running (and its clock ticking).
   void Idle(uint32_t ms);
   bool ScriptDone() const { return script_.empty(); }
@@ -118,13 +121,14 @@ class HeadlessMachine : public Machine {
 
  private:
   struct Event {
-    enum class Kind { kKey, kMouse, kIdle, kFail } kind;
+    enum class Kind { kKey, kMouse, kIdle, kFail, kAction } kind;
     int64_t after_ns;
     KeyWord key;
     uint8_t shift_flags;
     int column;
     int row;
     uint16_t buttons;
+    std::function<void()> action;
   };
 
   // Moves virtual time forward to `target_ns`, running every tick and scripted event that
