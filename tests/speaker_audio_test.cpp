@@ -21,6 +21,7 @@
 
 #include "platform/audio/square_wave.h"
 #include "support/headless_fixture.h"
+#include "support/sound_runs.h"
 
 namespace molvek {
 namespace {
@@ -214,21 +215,7 @@ void SleepUntil(int64_t deadline_ns) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(deadline_ns - SpeakerAudio::Now_ns()));
 }
 
-// Maximal runs of sound between silences.
-std::vector<std::vector<int16_t>> SoundRuns(const std::vector<int16_t>& samples) {
-  std::vector<std::vector<int16_t>> runs;
-  bool in_run = false;
-  for (int16_t s : samples) {
-    if (s == 0) {
-      in_run = false;
-      continue;
-    }
-    if (!in_run) runs.emplace_back();
-    in_run = true;
-    runs.back().push_back(s);
-  }
-  return runs;
-}
+using testing::SoundRuns;
 
 TEST(SpeakerAudio, DiskDeviceReceivesBothSweepsExactly) {
   testing::TempDir dir;

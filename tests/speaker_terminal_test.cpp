@@ -11,6 +11,7 @@
 
 #include "platform/audio/speaker_audio.h"
 #include "platform/audio/square_wave.h"
+#include "support/sound_runs.h"
 #include "terminal_test_support.h"
 
 namespace molvek::terminal_test {
@@ -27,22 +28,11 @@ std::vector<int16_t> SweepSamples(int k) {
   return SynthesiseTones(tones, SpeakerAudio::kStep_ns, SpeakerAudio::kSampleRate);
 }
 
-// Maximal runs of sound between silences.
+// Maximal runs of sound between silences in a captured file of 16-bit samples.
 std::vector<std::vector<int16_t>> SoundRuns(const std::string& bytes) {
   std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
-  std::vector<std::vector<int16_t>> runs;
-  bool in_run = false;
-  for (int16_t s : samples) {
-    if (s == 0) {
-      in_run = false;
-      continue;
-    }
-    if (!in_run) runs.emplace_back();
-    in_run = true;
-    runs.back().push_back(s);
-  }
-  return runs;
+  return testing::SoundRuns(samples);
 }
 
 class SpeakerTerminalTest : public TerminalTest {
