@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/frame_text.h"
+
 namespace molvek::terminal_test {
 
 // A cell as the emulator shows it: the character, colour indices (-1: the default colour)
@@ -275,24 +277,6 @@ class PtyTerminal {
       return -1;
     }
     return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -1;
-  }
-
-  static void AppendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (ch >> 18));
-      out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
   }
 
   termios modes_;
