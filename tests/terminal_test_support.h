@@ -46,8 +46,11 @@ class TerminalTest : public ::testing::Test {
     terminal.Send("n");
     ASSERT_TRUE(terminal.WaitForText("Enter Name Please")) << terminal.ScreenText();
     terminal.Send("tester\r");
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(23, 12).ch == U'✚'; }))
-        << terminal.ScreenText();
+    // The terminal draws a frame from the top row down and may read it in pieces: the board
+    // is whole once its last point, below the opening marker, has arrived too.
+    ASSERT_TRUE(terminal.WaitFor([&] {
+      return terminal.Cell(23, 12).ch == U'✚' && terminal.Cell(41, 21).ch == U'▫';
+    })) << terminal.ScreenText();
   }
 
   const std::filesystem::path& Directory() const { return directory_; }
