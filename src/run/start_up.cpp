@@ -9,7 +9,7 @@ void FatalExit(Program& program, std::string_view message) {
   program.console.TextAttr = 0x07;
   program.console.ClrScr();
   RestoreCursor(program.machine);
-  throw ProgramEnd{0};
+  throw ProgramEnd{1};
 }
 
 void StartUp(Program& program) {
