@@ -26,7 +26,7 @@ void StartUp(Program& program) {
   if (!program.mouse.MousePresent) {
     FatalExit(program, " Mouse driver not present.  Terminating program ...");
   }
-  program.PlayerName = " ";
+  program.PlayerName.assign(1, ' ');  // not = " ": GCC 12 warns falsely (-Wrestrict) at -O3
   program.PreviousScore = 0;
   program.CurrentScore = 0;
 }
