@@ -58,10 +58,12 @@ std::string JoinRendition(const std::vector<std::string>& parts) {
           ++end;
         }
         if (end < part.size() && part[end] == 'm') {
-          std::string own = part.substr(at + 2, end - at - 2);
-          if (own.empty()) own = "0";
           if (any) parameters += ';';
-          parameters += own;
+          if (end == at + 2) {
+            parameters += '0';  // no parameter: a reset
+          } else {
+            parameters.append(part, at + 2, end - at - 2);
+          }
           any = true;
           at = end + 1;
           continue;
@@ -70,7 +72,11 @@ std::string JoinRendition(const std::vector<std::string>& parts) {
       other += part[at++];
     }
   }
-  if (any) other += "\x1B[" + parameters + "m";
+  if (any) {
+    other += "\x1B[";
+    other += parameters;
+    other += 'm';
+  }
   return other;
 }
 
@@ -128,6 +134,7 @@ void FrameEncoder::Forget() {
   cursor_row_.reset();
   cursor_column_.reset();
   cursor_visible_.reset();
+  pending_wrap_ = false;
 }
 
 const FrameEncoder::Glyph& FrameEncoder::GlyphOf(uint8_t character, GlyphSet glyphs) const {
@@ -274,7 +281,7 @@ std::string FrameEncoder::Horizontal(int row, int from, int to, const Frame& fra
 }
 
 void FrameEncoder::MoveTo(int row, int column, const Frame& frame, std::string& out) {
-  if (cursor_row_ == row && cursor_column_ == column) return;
+  if (cursor_row_ == row && cursor_column_ == column && !pending_wrap_) return;
   std::string best = codes_.move_to(row, column);
   auto consider = [&](const std::string& candidate) {
     if (candidate.find('\0') == std::string::npos && candidate.size() < best.size()) {
@@ -283,14 +290,16 @@ void FrameEncoder::MoveTo(int row, int column, const Frame& frame, std::string& 
   };
   if (cursor_row_ && cursor_column_) {
     const std::string vertical = Vertical(*cursor_row_, row);
-    consider(vertical + Horizontal(row, *cursor_column_, column, frame));
-    if (!codes_.carriage_return.empty() && column < *cursor_column_) {
+    // Past the last column only a carriage return or an address puts the cursor back.
+    if (!pending_wrap_) consider(vertical + Horizontal(row, *cursor_column_, column, frame));
+    if (!codes_.carriage_return.empty() && (column < *cursor_column_ || pending_wrap_)) {
       consider(codes_.carriage_return + vertical + Horizontal(row, 0, column, frame));
     }
   }
   out += best;
   cursor_row_ = row;
   cursor_column_ = column;
+  pending_wrap_ = false;
 }
 
 void FrameEncoder::Clear(const Frame& frame, std::string& out) {
@@ -317,6 +326,7 @@ void FrameEncoder::Clear(const Frame& frame, std::string& out) {
     SetPen(Pen{}, out);
   }
   out += codes_.clear;
+  pending_wrap_ = false;
   shown_.fill(fill);
   cursor_row_ = 0;
   cursor_column_ = 0;
@@ -354,9 +364,10 @@ void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
       SetPen(pen, out);
       out += glyph.bytes;
       int drawn = 1;
-      // Some terminals misplace the cursor after a repeat that ends next to the last
-      // column: repeats stop short of it.
-      if (run > 2 && codes_.repeat && column + run < columns_ - 2) {
+      // Some terminals (libvterm) wrap the next character after a repeat that ends next to
+      // the last column: no repeat ends there.
+      if (column + run - 1 == columns_ - 2) --run;
+      if (run > 2 && codes_.repeat) {
         const std::string repeat = codes_.repeat(run);
         if (repeat.size() < glyph.bytes.size() * static_cast<size_t>(run - 1)) {
           out += repeat;
@@ -366,9 +377,15 @@ void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
       for (int i = 0; i < drawn; ++i) shown_[at + static_cast<size_t>(i)] = look;
       column += drawn - 1;
       if (column >= columns_ - 1) {
-        // At the terminal's last column the cursor's place depends on the terminal.
-        cursor_row_.reset();
-        cursor_column_.reset();
+        // At the terminal's last column the cursor stays there (without automatic margins)
+        // or waits there for the next character to wrap; elsewhere its place is unsure.
+        if (!codes_.auto_margins || codes_.late_wrap) {
+          *cursor_column_ = columns_ - 1;
+          pending_wrap_ = codes_.auto_margins;
+        } else {
+          cursor_row_.reset();
+          cursor_column_.reset();
+        }
       } else {
         *cursor_column_ = column + 1;
       }

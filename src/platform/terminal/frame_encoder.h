@@ -88,6 +88,7 @@ class FrameEncoder {
   std::optional<int> cursor_row_;
   std::optional<int> cursor_column_;
   std::optional<bool> cursor_visible_;
+  bool pending_wrap_ = false;  // at the last column, the next character would wrap
 };
 
 }  // namespace molvek
