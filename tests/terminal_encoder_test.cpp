@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "platform/terminal/frame_encoder.h"
 
@@ -275,6 +276,23 @@ TEST(FrameEncoderCostTest, SmallChangesCostFewBytes) {
   bytes.clear();
   encoder.Encode(frame, bytes);
   EXPECT_EQ(bytes, "\b\u00EA");
+}
+
+// Terminfo padding is a delay for slow lines, never text for the screen.
+TEST(TerminalCodesTest, PaddingIsDroppedAndOtherTextKept) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\x1B[m\x0F$<2>", "\x1B[m\x0F"},
+      {"\x1B[%i%p1%d;%p2%dH$<5>", "\x1B[%i%p1%d;%p2%dH"},
+      {"$<1.5*/>\x1B[K", "\x1B[K"},
+      {"cost $<many>", "cost $<many>"},
+      {"$<", "$<"},
+      {"$", "$"},
+  };
+  for (const auto& [text, stripped] : cases) EXPECT_EQ(StripPadding(text), stripped) << text;
+  // vt100's codes come without their padding.
+  const TerminalCodes vt100 = Codes("vt100");
+  EXPECT_EQ(vt100.attributes_off, "\x1B[m\x0F");
+  EXPECT_EQ(vt100.move_to(4, 9), "\x1B[5;10H");
 }
 
 }  // namespace
