@@ -1,10 +1,13 @@
 // What the real terminal costs: the built program runs on a pseudo-terminal, read back
 // through a terminal emulator, and the benchmark reports the bytes of the first paint, the
-// bytes of one player move (the click until the computer's answer is drawn) and the
-// processor time per second of waiting on the game screen with the clock running.
+// bytes of one player move (the click until the computer's answer is drawn), the bytes of a
+// whole paint of the game screen, and the bytes and processor time per second of waiting on
+// the game screen with the clock running. MOLVEK_BENCH_PROGRAM names another build of the
+// program to measure instead (an older one, to compare).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +26,8 @@ class Sandbox {
   Sandbox() {
     std::string pattern = (std::filesystem::temp_directory_path() / "molvek-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
-    std::filesystem::copy_file(MOLVEK_BINARY, directory_ / "molvek");
+    const char* program = std::getenv("MOLVEK_BENCH_PROGRAM");
+    std::filesystem::copy_file(program != nullptr ? program : MOLVEK_BINARY, directory_ / "molvek");
   }
   ~Sandbox() {
     std::error_code ignored;
@@ -86,6 +90,8 @@ void BM_BytesPerMove(benchmark::State& state) {
       terminal.Send(SgrMouse(0, point[0], point[1], true));
       if (!terminal.WaitFor([&] { return terminal.Count(U'✚') == markers + 1; })) break;
       terminal.Drain(30);  // the pointer beside the answer
+      // The move that ends the game brings the closing box: no ordinary move.
+      if (terminal.ScreenText().find("GAME OVER") != std::string::npos) break;
       bytes += terminal.Output().size() - before;
       ++moves;
       terminal.Drain(500);  // the click's repeat time
@@ -96,6 +102,24 @@ void BM_BytesPerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesPerMove)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The game screen drawn whole, as after a change of the terminal's size.
+void BM_GameScreenPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    Sandbox sandbox;
+    PtyTerminal terminal(sandbox.Options());
+    if (!ToGameScreen(terminal)) {
+      state.SkipWithError("no game screen");
+      return;
+    }
+    const size_t before = terminal.Output().size();
+    kill(terminal.Pid(), SIGWINCH);  // a new size, the same as before: drawn whole
+    terminal.Drain(400);
+    // The clock may have ticked meanwhile: its few bytes are counted too.
+    state.counters["bytes"] = static_cast<double>(terminal.Output().size() - before);
+  }
+}
+BENCHMARK(BM_GameScreenPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_IdleGameScreen(benchmark::State& state) {
   constexpr int kWait_ms = 5000;
   for (auto _ : state) {
@@ -105,6 +129,7 @@ void BM_IdleGameScreen(benchmark::State& state) {
       state.SkipWithError("no game screen");
       return;
     }
+    terminal.Drain(1500);  // the first tick of the clock after the board's paint
     const double cpu_before = terminal.CpuSeconds();
     const size_t bytes_before = terminal.Output().size();
     terminal.Drain(kWait_ms);

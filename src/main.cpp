@@ -30,5 +30,11 @@ int main(int argc, char** argv) {
   }
   // The terminal as it was found, with the last screen left on it.
   machine->Shutdown();
+  // A refusal at start-up (exit code 1) says below the terminal's text what to use instead.
+  if (exit_code == 1) {
+    if (const std::string note = machine->RefusalNote(); !note.empty()) {
+      std::fprintf(stderr, "molvek: %s\n", note.c_str());
+    }
+  }
   return exit_code;
 }

@@ -40,7 +40,7 @@ void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(RefusalTest, ShowsTheMessageWaitsForAKeyAndEndsWithZero) {
+TEST_P(RefusalTest, ShowsTheMessageWaitsForAKeyAndEndsWithOne) {
   const Refusal& refusal = GetParam();
   HeadlessMachine machine(refusal.setup);
   machine.Key(KeyForChar('q'), 1000);
@@ -56,7 +56,7 @@ TEST_P(RefusalTest, ShowsTheMessageWaitsForAKeyAndEndsWithZero) {
   EXPECT_EQ(peek.AttrAt(1, 25), 0x74);
   EXPECT_EQ(peek.AttrAt(80, 25), 0x07);  // column 80 is never written
 
-  EXPECT_EQ(run.Execute(), 0);
+  EXPECT_EQ(run.Execute(), 1);
   EXPECT_TRUE(machine.ScriptDone());
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(machine.RowText(row), std::string(80, ' '));
   EXPECT_EQ(machine.AttrAt(40, 12), 0x07);

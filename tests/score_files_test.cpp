@@ -190,7 +190,7 @@ TEST_P(GoneFileTest, EndsTheRunThroughFatalExitWithoutCreatingIt) {
     SaveScores(run.program());
     FAIL() << "the save returned";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.exit_code, 1);
   }
   EXPECT_EQ(fs::exists(LogPath()), !gone.log_gone);
   EXPECT_EQ(fs::exists(TopPath()), !gone.top_gone);

@@ -9,7 +9,7 @@ void FatalExit(Program& program, std::string_view message) {
   program.console.TextAttr = 0x07;
   program.console.ClrScr();
   RestoreCursor(program.machine);
-  throw ProgramEnd{0};
+  throw ProgramEnd{1};
 }
 
 void StartUp(Program& program) {
@@ -26,7 +26,7 @@ void StartUp(Program& program) {
   if (!program.mouse.MousePresent) {
     FatalExit(program, " Mouse driver not present.  Terminating program ...");
   }
-  program.PlayerName = " ";
+  program.PlayerName.assign(1, ' ');  // not = " ": GCC 12 warns falsely (-Wrestrict) at -O3
   program.PreviousScore = 0;
   program.CurrentScore = 0;
 }

@@ -22,9 +22,10 @@ static_assert(kCodePage.size() == 256);
 // Look-alikes of the program's eighteen pictures, codes 131-148 in order: square outline,
 // standing figure, small square, ring, disc (the player's marker), thick cross (the
 // computer's), four corner marks, small square (a free point), hollow arrow, arrow (the
-// pointer), figure with a flag (quit), hourglass, four poses of a figure, two faces.
-// All are one column wide and common in terminal fonts.
-constexpr std::u32string_view kLoadedGlyphs = U"□♀▢○●✚∷▫⇖↖⚑⧗♙Ψλж☻ᗧ";
+// pointer), figure with a flag (quit: a pilcrow, a flag on its pole), hourglass (a
+// diagonal cross, its outline), four poses of a figure, two faces. All are one column
+// wide and in DejaVu Sans Mono, the common monospace font, and in xterm's bitmap font.
+constexpr std::u32string_view kLoadedGlyphs = U"□♀▢○●✚∷▫⇖↖¶╳♙Ψλж☻☺";
 static_assert(kLoadedGlyphs.size() == kLastLoadedGlyph - kFirstLoadedGlyph + 1);
 
 constexpr std::string_view kAsciiCodePage =

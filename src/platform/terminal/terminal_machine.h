@@ -32,6 +32,9 @@ class TerminalMachine : public Machine {
   // nothing.
   void Shutdown();
 
+  // What the user reads on standard error after the program refused this terminal.
+  std::string RefusalNote() const { return screen_->RefusalNote(); }
+
   // --- Machine.
   uint16_t EquipmentWord() const override;
   uint8_t VideoMode() const override;

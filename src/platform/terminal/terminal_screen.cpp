@@ -5,10 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-// ncurses is seen by this file only: its names (and macros) stay out of the rest.
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -19,140 +16,90 @@ namespace {
 
 // Any-event mouse tracking with SGR coordinates. The modes are written one by one, the
 // later winning where a terminal knows them all, so that a terminal without any-event
-// tracking still reports presses and drags. ncurses' own mouse support is not used: it
-// reports no motion and decodes SGR reports only under some terminal types.
+// tracking still reports presses and drags.
 constexpr std::string_view kMouseOn = "\x1B[?1000h\x1B[?1002h\x1B[?1003h\x1B[?1006h";
 constexpr std::string_view kMouseOff = "\x1B[?1006l\x1B[?1003l\x1B[?1002l\x1B[?1000l";
 
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
+// The colour adapter's sixteen colours, red, green and blue in 0-255, in its own order.
+constexpr std::array<std::array<int, 3>, 16> kAdapterPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
 
-SCREEN* AsScreen(void* screen) { return static_cast<SCREEN*>(screen); }
+// 0-255 as terminfo's 0-1000, rounded up so that the terminal's scaling back gives the
+// same value.
+int Permille(int value) { return (value * 1000 + 254) / 255; }
 
-chtype LineArtCharacter(LineArt art) {
-  switch (art) {
-    case LineArt::kHorizontal:
-      return ACS_HLINE;
-    case LineArt::kVertical:
-      return ACS_VLINE;
-    case LineArt::kTopLeft:
-      return ACS_ULCORNER;
-    case LineArt::kTopRight:
-      return ACS_URCORNER;
-    case LineArt::kBottomLeft:
-      return ACS_LLCORNER;
-    case LineArt::kBottomRight:
-      return ACS_LRCORNER;
-    case LineArt::kTeeLeft:
-      return ACS_LTEE;
-    case LineArt::kTeeRight:
-      return ACS_RTEE;
-    case LineArt::kTeeTop:
-      return ACS_TTEE;
-    case LineArt::kTeeBottom:
-      return ACS_BTEE;
-    case LineArt::kCross:
-      return ACS_PLUS;
-    case LineArt::kLightShade:
-    case LineArt::kMediumShade:
-    case LineArt::kDarkShade:
-      return ACS_CKBOARD;
-    case LineArt::kFullBlock:
-      return ACS_BLOCK;
-    case LineArt::kNone:
-      break;
+// Sets the terminal's sixteen colours to the adapter's.
+std::string PaletteCodes(const TerminalCodes& codes) {
+  std::string out;
+  for (int adapter = 0; adapter < 16; ++adapter) {
+    const auto& rgb = kAdapterPalette[static_cast<size_t>(adapter)];
+    out += codes.set_color(TerminalColor(adapter & 7) + (adapter & 8), Permille(rgb[0]),
+                           Permille(rgb[1]), Permille(rgb[2]));
   }
-  return 0;
-}
-
-attr_t AttributeFlags(uint8_t attribute, ColorDepth depth) {
-  attr_t flags = A_NORMAL;
-  if (attribute & 0x80) flags |= A_BLINK;
-  const bool bright = (attribute & 0x08) != 0;
-  const bool background = (attribute & 0x70) != 0;
-  if (depth == ColorDepth::kEight && bright) flags |= A_BOLD;
-  if (depth == ColorDepth::kNone) {
-    if (bright) flags |= A_BOLD;
-    if (background) flags |= A_REVERSE;
-  }
-  return flags;
+  return out;
 }
 
 }  // namespace
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
   std::unique_ptr<TerminalScreen> screen(new TerminalScreen);
+  screen->closed_ = true;  // nothing to give back until the terminal is taken
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
       tcgetattr(STDIN_FILENO, &screen->original_modes_) != 0) {
     error = "standard input and output must be a terminal";
-    screen->closed_ = true;
     return nullptr;
   }
+  std::optional<TerminalCodes> codes = LoadTerminalCodes(nullptr, error);
+  if (!codes) return nullptr;
+  screen->codes_ = std::move(*codes);
+  const TerminalCodes& loaded = screen->codes_;
+
   // The character set of the user's locale decides how the cells are drawn; the rest of the
   // locale stays "C" so that nothing else of the program changes with it.
   setlocale(LC_CTYPE, "");
-  SCREEN* curses = newterm(nullptr, stdout, stdin);
-  if (curses == nullptr) {
-    const char* term = std::getenv("TERM");
-    error = std::string("cannot drive a terminal of type \"") + (term ? term : "") + "\"";
-    screen->closed_ = true;
-    return nullptr;
-  }
-  screen->screen_ = curses;
-  set_term(curses);
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // ncurses reads no input of ours: refreshes never wait for typeahead
-  intrflush(stdscr, FALSE);
-
-  const char* codeset = nl_langinfo(CODESET);
   screen->encoding_ =
-      std::strcmp(codeset, "UTF-8") == 0 ? TextEncoding::kUtf8 : TextEncoding::kAscii;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-      screen->depth_ = ColorDepth::kSixteen;
-      for (int attribute = 0; attribute < 128; ++attribute) {
-        const int foreground = attribute & 0x0F;
-        const int background = attribute >> 4;
-        init_pair(
-            static_cast<short>(ColorPair(static_cast<uint8_t>(attribute), ColorDepth::kSixteen)),
-            static_cast<short>(TerminalColor(foreground) + (foreground & 8)),
-            static_cast<short>(TerminalColor(background)));
-      }
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      screen->depth_ = ColorDepth::kEight;
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      for (int background = 0; background < 8; ++background) {
-        for (int foreground = 0; foreground < 8; ++foreground) {
-          const auto attribute = static_cast<uint8_t>(background << 4 | foreground);
-          const int pair = ColorPair(attribute, ColorDepth::kEight);
-          if (pair != 0) {
-            init_pair(static_cast<short>(pair), static_cast<short>(TerminalColor(foreground)),
-                      static_cast<short>(TerminalColor(background)));
-          }
-        }
-      }
-    }
-  }
-  screen->has_mouse_ = !Capability("kmous").empty();
-  screen->cursor_normal_ = Capability("cnorm");
-  screen->attributes_off_ = Capability("sgr0");
+      std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TextEncoding::kUtf8 : TextEncoding::kAscii;
+  screen->depth_ = DepthOf(loaded);
+  screen->sets_palette_ =
+      screen->depth_ != ColorDepth::kNone && loaded.set_color && !loaded.original_colors.empty();
+  screen->encoder_ = std::make_unique<FrameEncoder>(loaded, screen->depth_, screen->encoding_);
+  screen->closed_ = false;
+  screen->Resize();
 
-  // What a crash leaves behind: mouse reporting off, the normal screen, the cursor shown and
-  // the terminal modes as they were found.
-  const std::string crash_restore = std::string(kMouseOff) + screen->attributes_off_ +
-                                    Capability("rmcup") + screen->cursor_normal_;
-  SignalPipe::SetCrashRestore(STDOUT_FILENO, crash_restore, screen->original_modes_);
+  // What a crash leaves behind: the terminal given back as at every other end.
+  SignalPipe::SetCrashRestore(STDOUT_FILENO, screen->LeaveCodes(), screen->original_modes_);
+  screen->TakeTerminal();
   return screen;
 }
 
 TerminalScreen::~TerminalScreen() { Close(nullptr); }
 
-void TerminalScreen::WriteDirect(std::string_view bytes) const {
+std::string TerminalScreen::RefusalNote() const {
+  // Only colours are needed: without mouse reporting the game is played by keys.
+  if (depth_ != ColorDepth::kNone) return {};
+  const std::string lacks = codes_.mouse ? "colours" : "colours and mouse reporting";
+  return "this terminal (TERM=" + codes_.term + ") has no " + lacks +
+         "; molvek plays in an xterm-compatible terminal, or in tmux or screen with "
+         "TERM=xterm-256color";
+}
+
+void TerminalScreen::Write(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -161,107 +108,83 @@ void TerminalScreen::WriteDirect(std::string_view bytes) const {
   }
 }
 
-void TerminalScreen::MouseReporting(bool on) {
-  WriteDirect(on ? kMouseOn : kMouseOff);
-  mouse_on_ = on;
+void TerminalScreen::TakeTerminal() {
+  termios modes = original_modes_;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // a line feed only moves down
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  std::string out = codes_.enter_screen;
+  if (sets_palette_) out += PaletteCodes(codes_);
+  Write(out);
+  encoder_->Forget();
+  notice_shown_ = false;
+  mouse_on_ = false;
 }
 
-void TerminalScreen::DrawCell(int index, uint16_t cell, GlyphSet glyphs) {
-  const int row = index / kScreenColumns;
-  const int column = index % kScreenColumns;
-  const auto character = static_cast<uint8_t>(cell & 0xFF);
-  const auto attribute = static_cast<uint8_t>(cell >> 8);
-  const attr_t flags = AttributeFlags(attribute, depth_);
-  const auto pair = static_cast<short>(ColorPair(attribute, depth_));
-  if (encoding_ == TextEncoding::kUtf8) {
-    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(character, glyphs)), 0};
-    cchar_t wide{};
-    setcchar(&wide, text, flags, pair, nullptr);
-    // The bottom right cell reports an error (the cursor cannot move past it) but is drawn.
-    mvadd_wch(row, column, &wide);
-    return;
-  }
-  chtype shape = LineArtCharacter(Cp437LineArt(character));
-  if (shape == 0) shape = static_cast<unsigned char>(Cp437ToAscii(character, glyphs));
-  mvaddch(row, column, shape | flags | static_cast<chtype>(COLOR_PAIR(pair)));
+std::string TerminalScreen::LeaveCodes() const {
+  std::string out;
+  if (codes_.mouse) out += kMouseOff;
+  out += codes_.attributes_off;
+  out += codes_.cursor_normal;
+  // Without a screen of its own the game's picture would stay behind the closing text.
+  out += codes_.exit_screen.empty() ? codes_.clear : codes_.exit_screen;
+  if (sets_palette_) out += codes_.original_colors;
+  return out;
 }
 
 void TerminalScreen::ShowNotice() {
   if (notice_shown_) return;
-  erase();
-  const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
+  const std::string size = std::to_string(columns_) + " x " + std::to_string(rows_);
   const std::string lines[] = {
       "molvek needs a terminal of at least 80 x 25;",
       "this one is " + size + ".",
       "Please make it larger: the game waits.",
   };
-  for (int row = 0; row < 3 && row < LINES; ++row) {
-    mvaddnstr(row, 0, lines[row].c_str(), COLS);
+  std::string out = codes_.attributes_off + codes_.clear + codes_.cursor_invisible;
+  for (int row = 0; row < 3 && row < rows_; ++row) {
+    out += codes_.move_to(row, 0);
+    out += lines[row].substr(0, static_cast<size_t>(std::max(columns_ - 1, 0)));
   }
-  curs_set(0);
-  cursor_state_ = 0;
-  refresh();
+  Write(out);
+  encoder_->Forget();
   notice_shown_ = true;
-  shown_valid_ = false;
 }
 
 void TerminalScreen::Present(const Frame& frame) {
   if (closed_ || suspended_) return;
-  if (LINES < kScreenRows || COLS < kScreenColumns) {
+  if (rows_ < kScreenRows || columns_ < kScreenColumns) {
     ShowNotice();
     return;
   }
-  if (notice_shown_) {
-    erase();
-    notice_shown_ = false;
-    shown_valid_ = false;
+  notice_shown_ = false;
+  output_.clear();
+  encoder_->Encode(frame, output_);
+  if (codes_.mouse && !mouse_on_) {
+    output_ += kMouseOn;
+    mouse_on_ = true;
   }
-  const bool whole = !shown_valid_ || frame.glyphs != shown_.glyphs;
-  bool changed = false;
-  for (int index = 0; index < kScreenCells; ++index) {
-    const auto at = static_cast<size_t>(index);
-    if (whole || frame.cells[at] != shown_.cells[at]) {
-      DrawCell(index, frame.cells[at], frame.glyphs);
-      changed = true;
-    }
-  }
-  const int visibility = frame.cursor_visible ? 1 : 0;
-  if (visibility != cursor_state_) {
-    curs_set(visibility);
-    cursor_state_ = visibility;
-    changed = true;
-  }
-  if (frame.cursor_visible) {
-    leaveok(stdscr, FALSE);
-    move(frame.cursor_row - 1, frame.cursor_column - 1);
-    changed = changed || whole || frame.cursor_column != shown_.cursor_column ||
-              frame.cursor_row != shown_.cursor_row;
-  } else {
-    leaveok(stdscr, TRUE);  // a hidden cursor need not be moved back after drawing
-  }
-  if (changed) refresh();
-  shown_ = frame;
-  shown_valid_ = true;
-  if (has_mouse_ && !mouse_on_) MouseReporting(true);
+  Write(output_);
 }
 
 void TerminalScreen::Resize() {
   if (closed_) return;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
   }
-  clearok(curscr, TRUE);
-  shown_valid_ = false;
+  encoder_->SetTerminalSize(columns_, rows_);
   notice_shown_ = false;
 }
 
 void TerminalScreen::Suspend() {
   if (closed_ || suspended_) return;
-  if (has_mouse_) MouseReporting(false);
-  endwin();
+  Write(LeaveCodes());
+  mouse_on_ = false;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &original_modes_);
-  WriteDirect(cursor_normal_);
   suspended_ = true;
 }
 
@@ -270,32 +193,22 @@ void TerminalScreen::Resume() {
   // Also after a stop this program did not see coming: whoever ran meanwhile may have
   // changed the terminal, so the modes are set again and everything is drawn again.
   suspended_ = false;
-  reset_prog_mode();
-  clearok(curscr, TRUE);
-  shown_valid_ = false;
-  notice_shown_ = false;
-  cursor_state_ = -1;
-  mouse_on_ = false;
+  TakeTerminal();
 }
 
 void TerminalScreen::Bell() {
-  if (!closed_ && !suspended_) beep();
+  if (!closed_ && !suspended_) Write(codes_.bell);
 }
 
 void TerminalScreen::Close(const Frame* last_frame) {
   if (closed_) return;
   closed_ = true;
   SignalPipe::ClearCrashRestore();
-  const int columns = COLS;
-  if (has_mouse_) MouseReporting(false);
-  if (!suspended_) endwin();
+  if (!suspended_) Write(LeaveCodes());
   tcsetattr(STDIN_FILENO, TCSADRAIN, &original_modes_);
-  WriteDirect(attributes_off_ + cursor_normal_);
   if (last_frame != nullptr) {
-    WriteDirect(FrameText(last_frame->cells, depth_, encoding_, last_frame->glyphs, columns));
+    Write(FrameText(last_frame->cells, depth_, encoding_, last_frame->glyphs, columns_));
   }
-  delscreen(AsScreen(screen_));
-  screen_ = nullptr;
 }
 
 }  // namespace molvek

@@ -1,5 +1,6 @@
-// The terminal as a screen: ncursesw draws the 80 x 25 cells at the top left, sends only
-// what changed, and gives the terminal back exactly as it found it.
+// The terminal as a screen: the 80 x 25 cells at the top left, drawn from the terminal's
+// terminfo description with only what changed sent, and the terminal given back exactly as
+// it was found.
 #pragma once
 
 #include <termios.h>
@@ -9,23 +10,16 @@
 
 #include "platform/machine.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_text.h"
+#include "platform/terminal/terminfo_codes.h"
 
 namespace molvek {
 
-// Everything one frame shows.
-struct Frame {
-  VideoMemory cells{};
-  int cursor_column = 1;  // 1-based, the hardware cursor
-  int cursor_row = 1;
-  bool cursor_visible = true;
-  GlyphSet glyphs = GlyphSet::kCodePage;
-};
-
 class TerminalScreen {
  public:
-  // Starts ncursesw on standard input and output (which must be a terminal). Returns null
-  // and sets `error` when the terminal cannot be driven.
+  // Takes over standard input and output (which must be a terminal). Returns null and sets
+  // `error` when the terminal cannot be driven.
   static std::unique_ptr<TerminalScreen> Open(std::string& error);
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
@@ -34,11 +28,16 @@ class TerminalScreen {
   ColorDepth Depth() const { return depth_; }
   bool Unicode() const { return encoding_ == TextEncoding::kUtf8; }
   // True when the terminal's description says it reports mouse events.
-  bool HasMouse() const { return has_mouse_; }
+  bool HasMouse() const { return codes_.mouse; }
 
-  // Shows `frame`: the cells that changed since the last frame, the cursor, one refresh;
-  // nothing is sent when nothing changed. A terminal smaller than 80 x 25 shows a notice
-  // instead until it is large enough again. Mouse reporting starts after the first frame.
+  // One line for the user when the program refused this terminal: what it lacks, the TERM
+  // it has, and what works instead. Empty when it lacks nothing.
+  std::string RefusalNote() const;
+
+  // Shows `frame`: the cells that changed since the last frame and the cursor, in one
+  // write; nothing is sent when nothing changed. A terminal smaller than 80 x 25 shows a
+  // notice instead until it is large enough again. Mouse reporting starts after the first
+  // frame.
   void Present(const Frame& frame);
 
   // Takes the terminal's new size; the next frame is drawn whole.
@@ -50,30 +49,32 @@ class TerminalScreen {
 
   void Bell();
 
-  // Gives the terminal back: mouse reporting off, ncurses ended, the terminal modes as they
-  // were found, the cursor shown, then `last_frame` (if any) printed on the normal screen in
-  // colour. Later calls do nothing.
+  // Gives the terminal back: mouse reporting off, rendition reset, the cursor shown, the
+  // normal screen and the terminal's own colours, the terminal modes as they were found,
+  // then `last_frame` (if any) printed on the normal screen in colour. Later calls do
+  // nothing.
   void Close(const Frame* last_frame);
 
  private:
   TerminalScreen() = default;
-  void DrawCell(int index, uint16_t cell, GlyphSet glyphs);
+  // Raw input, no echo, output unprocessed: the modes the game runs in.
+  void TakeTerminal();
+  // What gives the terminal back its screen, rendition, cursor and colours.
+  std::string LeaveCodes() const;
   void ShowNotice();
-  void MouseReporting(bool on);
-  void WriteDirect(std::string_view bytes) const;
+  void Write(std::string_view bytes) const;
 
   termios original_modes_{};
-  void* screen_ = nullptr;  // the ncurses SCREEN
+  TerminalCodes codes_;
+  std::unique_ptr<FrameEncoder> encoder_;
   ColorDepth depth_ = ColorDepth::kNone;
   TextEncoding encoding_ = TextEncoding::kAscii;
-  bool has_mouse_ = false;
-  std::string cursor_normal_;   // terminfo cnorm
-  std::string attributes_off_;  // terminfo sgr0
+  bool sets_palette_ = false;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
 
-  Frame shown_;
-  bool shown_valid_ = false;  // false: the next frame is drawn whole
+  std::string output_;  // one frame's bytes, sent in one write
   bool notice_shown_ = false;
-  int cursor_state_ = -1;  // visibility last given to curs_set
   bool mouse_on_ = false;
   bool suspended_ = false;
   bool closed_ = false;

@@ -1,0 +1,138 @@
+#include "platform/terminal/terminfo_codes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+// ncurses is seen by this file and the screen's only: its names (and macros) stay out of
+// the rest.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+// Capability macros that share a name with our fields.
+#undef carriage_return
+#undef clear
+#undef back_color_erase
+#undef cursor_invisible
+#undef cursor_normal
+#undef bell
+
+namespace molvek {
+namespace {
+
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+bool FlagCapability(const char* name) { return tigetflag(name) > 0; }
+
+// A parameterised string as a function of its parameters; empty when the terminal lacks it.
+template <typename... Args>
+std::function<std::string(Args...)> Parameterised(const char* name) {
+  std::string pattern = StringCapability(name);
+  if (pattern.empty()) return {};
+  return [pattern](Args... args) {
+    const char* filled = tiparm(pattern.c_str(), static_cast<int>(args)...);
+    return filled == nullptr ? std::string() : StripPadding(filled);
+  };
+}
+
+}  // namespace
+
+std::string StripPadding(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '$' && at + 1 < text.size() && text[at + 1] == '<') {
+      const size_t close = text.find('>', at + 2);
+      bool padding = close != std::string_view::npos && close > at + 2;
+      for (size_t i = at + 2; padding && i < close; ++i) {
+        const char ch = text[i];
+        padding = (ch >= '0' && ch <= '9') || ch == '.' || ch == '*' || ch == '/';
+      }
+      if (padding) {
+        at = close;
+        continue;
+      }
+    }
+    result += text[at];
+  }
+  return result;
+}
+
+std::optional<TerminalCodes> LoadTerminalCodes(const char* term, std::string& error) {
+  const char* name = term != nullptr ? term : std::getenv("TERM");
+  const std::string shown = name != nullptr ? name : "";
+  int status = 0;
+  if (name == nullptr || *name == '\0' || setupterm(name, STDOUT_FILENO, &status) != OK) {
+    error = "cannot drive a terminal of type \"" + shown + "\"";
+    return std::nullopt;
+  }
+  TerminalCodes codes;
+  codes.term = shown;
+  auto text = [](const char* capability) { return StripPadding(StringCapability(capability)); };
+  codes.move_to = Parameterised<int, int>("cup");
+  if (!codes.move_to) {
+    error = "a terminal of type \"" + shown + "\" cannot place the cursor";
+    return std::nullopt;
+  }
+  codes.column_to = Parameterised<int>("hpa");
+  codes.row_to = Parameterised<int>("vpa");
+  codes.right = Parameterised<int>("cuf");
+  codes.left = Parameterised<int>("cub");
+  codes.down = Parameterised<int>("cud");
+  codes.up = Parameterised<int>("cuu");
+  codes.right1 = text("cuf1");
+  codes.left1 = text("cub1");
+  codes.down1 = text("cud1");  // a line feed on most: the screen turns output processing off
+  codes.up1 = text("cuu1");
+  codes.carriage_return = text("cr");
+  codes.clear = text("clear");
+
+  // Only a repeat that prints the character as it is and then a plain sequence is used:
+  // then any character, a multi-byte one too, can go first.
+  if (const std::string rep = StringCapability("rep"); !rep.empty()) {
+    const char* sample = tiparm(rep.c_str(), 'x', 5);
+    if (sample != nullptr && sample[0] == 'x' &&
+        std::string_view(sample + 1).find('x') == std::string_view::npos) {
+      codes.repeat = [rep](int count) {
+        const char* filled = tiparm(rep.c_str(), 'x', count);
+        return filled == nullptr ? std::string() : StripPadding(filled + 1);
+      };
+    }
+  }
+
+  codes.colors = std::max(tigetnum("colors"), 0);
+  codes.foreground = Parameterised<int>("setaf");
+  codes.background = Parameterised<int>("setab");
+  codes.attributes_off = text("sgr0");
+  codes.bold = text("bold");
+  codes.blink = text("blink");
+  codes.reverse = text("rev");
+  codes.alt_charset_on = text("smacs");
+  codes.alt_charset_off = text("rmacs");
+  codes.alt_charset_map = StringCapability("acsc");
+  codes.back_color_erase = FlagCapability("bce");
+  codes.auto_margins = FlagCapability("am");
+  codes.late_wrap = FlagCapability("xenl");
+
+  codes.enter_screen = text("smcup");
+  codes.exit_screen = text("rmcup");
+  codes.cursor_invisible = text("civis");
+  codes.cursor_normal = text("cnorm");
+  codes.bell = text("bel");
+
+  if (FlagCapability("ccc")) {
+    codes.set_color = Parameterised<int, int, int, int>("initc");
+    codes.original_colors = text("oc");
+  }
+  codes.mouse = !StringCapability("kmous").empty();
+
+  del_curterm(cur_term);
+  return codes;
+}
+
+}  // namespace molvek
