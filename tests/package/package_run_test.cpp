@@ -32,7 +32,9 @@ std::string FileContents(const fs::path& path) {
   return contents.str();
 }
 
+// The count a state file holds; -1 when it holds no whole record.
 double StoredCount(const std::string& state) {
+  if (state.size() != kRunRecordBytes) return -1;
   const RunRecord record = RunRecord::FromBytes(std::span<const uint8_t, kRunRecordBytes>(
       reinterpret_cast<const uint8_t*>(state.data()), kRunRecordBytes));
   return record.RunCounter.ToDouble();
@@ -108,9 +110,7 @@ TEST_F(PackagedProgramTest, KeepsScoresHereAndTheCountInTheStateFile) {
   EXPECT_EQ(FileContents(folder_ / "molvek.log").size(), 25u * 13u);
   EXPECT_EQ(FileContents(folder_ / "molvek.top").size(), 3u * 13u);
   // The run counted in the state file, not in the program file, and nothing left beside it.
-  const std::string state = FileContents(state_file_);
-  ASSERT_EQ(state.size(), kRunRecordBytes);
-  EXPECT_EQ(StoredCount(state), 1.0);
+  EXPECT_EQ(StoredCount(FileContents(state_file_)), 1.0);
 
   // A second run, declined at the intro, goes on from the state file's count.
   {
