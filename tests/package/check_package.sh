@@ -25,7 +25,7 @@ listing=$(dpkg-deb -c "$deb")
 echo "$listing"
 for file in ./usr/games/molvek ./usr/share/man/man6/molvek.6.gz \
   ./usr/share/applications/molvek.desktop ./usr/share/icons/hicolor/64x64/apps/molvek.png \
-  ./usr/share/doc/molvek/copyright ./usr/share/doc/molvek/README.md; do
+  ./usr/share/doc/molvek/copyright ./usr/share/doc/molvek/README.md.gz; do
   awk -v file="$file" '$6 == file { found = 1 } END { exit !found }' <<<"$listing" ||
     fail "the package lacks $file"
 done
