@@ -14,3 +14,7 @@ fi
 # End-to-end tests drive the real program in real time; one retry absorbs a scheduling hiccup
 # of a loaded machine (a test that fails twice fails the run).
 ctest --test-dir build-test --output-on-failure -j"$(nproc)" --repeat until-pass:2
+
+# The Debian package: built from a clean copy of the sources into build-deb/, checked with
+# lintian and dpkg-deb, and the game extracted from it played once in a pseudo-terminal.
+tests/package/check_package.sh build-test/tests/package/molvek_package_test

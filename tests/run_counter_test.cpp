@@ -306,6 +306,26 @@ INSTANTIATE_TEST_SUITE_P(RunCounter, UnwritableTest,
                                            Unwritable{"Folder", false, true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(RunCounterTest, APackagedCopyCountsInTheStateFileEvenWhenItsFileIsWritable) {
+  struct stat before {};
+  ASSERT_EQ(::stat(copy_.c_str(), &before), 0);
+  const Bytes program = ReadBytes(copy_);
+  for (const double expected : {6.0, 7.0}) {
+    HeadlessMachine machine(Setup());
+    ProgramRun run(machine);
+    run.program().run_counter.record = RecordIn(copy_);
+    run.program().run_counter.state_file = state_file_;
+    run.program().run_counter.place = RunCountPlace::kStateFile;
+    UpdateRunCounter(run.program());
+    EXPECT_EQ(CountAt(ReadBytes(state_file_), kRunTagBytes), expected);
+  }
+  EXPECT_TRUE(ReadBytes(copy_) == program);
+  struct stat after {};
+  ASSERT_EQ(::stat(copy_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not even rewritten
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(RunCounterTest, AReadOnlyFolderSendsTheCountToTheStateFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser";
   fs::permissions(dir_.path(), static_cast<fs::perms>(0555));

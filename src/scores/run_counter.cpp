@@ -251,8 +251,17 @@ fs::path DefaultRunCounterStateFile() {
   return state_home / "molvek" / "run-counter";
 }
 
+RunCountPlace BuiltRunCountPlace() {
+  // MOLVEK_PACKAGED is 1 in a build made for a distribution package.
+  return MOLVEK_PACKAGED != 0 ? RunCountPlace::kStateFile : RunCountPlace::kProgramFileWhenWritable;
+}
+
 void UpdateRunCounter(Program& program) {
   RunCounterState& state = program.run_counter;
+  if (state.place == RunCountPlace::kStateFile) {
+    CountInStateFile(state);
+    return;
+  }
   std::error_code error;
   const fs::path program_file = fs::canonical(program.machine.ProgramPath(), error);
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {

@@ -11,7 +11,8 @@
 // leaves either the old or the new program, never a broken one. An installed copy, whose
 // file or folder the player cannot write, keeps the record instead in a per-user state file
 // ($XDG_STATE_HOME/molvek/run-counter, by default ~/.local/state/molvek/run-counter), and a
-// later run starts from the count in that file when it is there.
+// later run starts from the count in that file when it is there. A packaged copy always
+// counts there.
 #pragma once
 
 #include <array>
@@ -59,11 +60,20 @@ std::optional<size_t> FindRunTag(std::span<const uint8_t> file,
 // Whether the user may write a file or a folder.
 using WritableCheck = std::function<bool(const std::filesystem::path&)>;
 
+// Where a run is counted. A copy installed by the system's package manager always counts in
+// the state file and never writes its own program file, not even for a user who could: the
+// file must stay as the package manager installed it.
+enum class RunCountPlace { kProgramFileWhenWritable, kStateFile };
+
+// The place this program was built for: the state file in a build made for a package.
+RunCountPlace BuiltRunCountPlace();
+
 // The run counter's state for one run.
 struct RunCounterState {
   RunRecord record = BuiltInRunRecord();  // as loaded with the program
   std::filesystem::path state_file;       // empty: DefaultRunCounterStateFile()
   WritableCheck writable;                 // empty: what access(2) says
+  RunCountPlace place = BuiltRunCountPlace();
 };
 
 // $XDG_STATE_HOME/molvek/run-counter, or ~/.local/state/molvek/run-counter without it.

@@ -19,6 +19,14 @@ constexpr std::string_view kUsage =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
+constexpr std::string_view kVersion =
+    "molvek " MOLVEK_VERSION
+    "\n"
+    "Copyright (C) 2026 the molvek authors.\n"
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 }  // namespace
 
 std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FILE* out) {
@@ -29,7 +37,7 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FIL
       return 0;
     }
     if (arg == "--version") {
-      std::fputs("molvek " MOLVEK_VERSION "\n", out);
+      std::fwrite(kVersion.data(), 1, kVersion.size(), out);
       return 0;
     }
   }
