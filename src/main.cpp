@@ -24,11 +24,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   int exit_code = 0;
+  std::string error_line;
   {
     molvek::ProgramRun run(*machine);
     exit_code = run.Execute();
+    error_line = run.ErrorLine();
   }
-  // The terminal as it was found, with the last screen left on it.
+  // The terminal as it was found, with the last screen left on it; below it, what went wrong.
   machine->Shutdown();
+  if (!error_line.empty()) std::fprintf(stderr, "molvek: %s\n", error_line.c_str());
   return exit_code;
 }

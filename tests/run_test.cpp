@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "display/glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/headless/headless_machine.h"
@@ -40,7 +42,7 @@ void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(RefusalTest, ShowsTheMessageWaitsForAKeyAndEndsWithZero) {
+TEST_P(RefusalTest, ShowsTheMessageWaitsForAKeyAndEndsWithOne) {
   const Refusal& refusal = GetParam();
   HeadlessMachine machine(refusal.setup);
   machine.Key(KeyForChar('q'), 1000);
@@ -56,7 +58,7 @@ TEST_P(RefusalTest, ShowsTheMessageWaitsForAKeyAndEndsWithZero) {
   EXPECT_EQ(peek.AttrAt(1, 25), 0x74);
   EXPECT_EQ(peek.AttrAt(80, 25), 0x07);  // column 80 is never written
 
-  EXPECT_EQ(run.Execute(), 0);
+  EXPECT_EQ(run.Execute(), 1);
   EXPECT_TRUE(machine.ScriptDone());
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(machine.RowText(row), std::string(80, ' '));
   EXPECT_EQ(machine.AttrAt(40, 12), 0x07);
@@ -99,13 +101,8 @@ TEST(RunTest, StartUpHidesTheCursorAndSwitchesBreakCheckingOn) {
 TEST(RunTest, ShortRecordReadIsRunTimeError100) {
   testing::TempDir dir;
   const auto path = dir.path() / "short.dat";
-  {
-    DosFile file(path, DosFile::Mode::kCreate, "Test");
-    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
-    file.Write(bytes);
-    file.Close();
-  }
-  DosFile file(path, DosFile::Mode::kOpenExisting, "LoadScores");
+  std::ofstream(path, std::ios::binary) << "\x01\x02\x03\x04\x05";
+  DosFile file(path, "LoadScores");
   uint8_t record[13];
   try {
     file.Read(record);
@@ -114,7 +111,7 @@ TEST(RunTest, ShortRecordReadIsRunTimeError100) {
     EXPECT_EQ(error.code(), 100);
     EXPECT_STREQ(error.what(), "Runtime error 100 at LoadScores.");
   }
-  EXPECT_THROW(DosFile(dir.path() / "missing", DosFile::Mode::kOpenExisting, "X"), RunError);
+  EXPECT_THROW(DosFile(dir.path() / "missing", "X"), RunError);
 }
 
 TEST(RunTest, TwoRunsInOneProcessDoNotSeeEachOther) {

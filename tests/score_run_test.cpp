@@ -104,7 +104,7 @@ TEST_F(ScoreRunTest, ABestScoresFileGoneByTheSaveSavesTheLogShowsTheFailureAndCo
 
   machine.Key(KeyForChar('x'), 500);
   ProgramRun run(machine);
-  EXPECT_EQ(run.Execute(), 0);
+  EXPECT_EQ(run.Execute(), 1);
   EXPECT_NE(FileBytes(play_dir.path() / "molvek.log").find("ANN       "), std::string::npos);
   EXPECT_FALSE(fs::exists(top));
   EXPECT_EQ(FileBytes(ProgramFile()), program_before);

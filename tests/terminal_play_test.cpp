@@ -146,7 +146,7 @@ TEST_F(TerminalPlayTest, RefusesTerminalsWithoutColourOrMouse) {
     terminal.Send("x");
     const std::optional<int> status = terminal.WaitExit();
     ASSERT_TRUE(status.has_value()) << test.term;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test.term;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << test.term;
     EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes())) << test.term;
   }
 }
