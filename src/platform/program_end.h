@@ -12,8 +12,7 @@ namespace molvek {
 
 // An ordinary end with an exit code: 0 for the program's own ends, 1 for FatalExit.
 struct ProgramEnd {
-  explicit ProgramEnd(int code, std::string line = {})
-      : exit_code(code), detail(std::move(line)) {}
+  explicit ProgramEnd(int code, std::string line = {}) : exit_code(code), detail(std::move(line)) {}
   int exit_code = 0;
   std::string detail;  // the line for standard error, or empty
 };
