@@ -149,6 +149,19 @@ class FolderLock {
   Descriptor folder_;  // closing it gives the lock back
 };
 
+// The file now under the running program's path. The system names a program whose file was
+// replaced after it started (as another run's count update replaces it) by its path with
+// " (deleted)" after it; the count goes into the file that has taken its place.
+fs::path ProgramFileNow(const fs::path& path) {
+  constexpr std::string_view kReplaced = " (deleted)";
+  const std::string name = path.string();
+  std::error_code error;
+  if (name.size() > kReplaced.size() && name.ends_with(kReplaced) && !fs::exists(path, error)) {
+    return name.substr(0, name.size() - kReplaced.size());
+  }
+  return path;
+}
+
 // The count stored with the tag at `at`, the one a run that ended meanwhile wrote, in
 // place of the one loaded with the program. A record cut short by the file's end keeps the
 // loaded count.
@@ -285,7 +298,7 @@ fs::path DefaultRunCounterStateFile() {
 void UpdateRunCounter(Program& program) {
   RunCounterState& state = program.run_counter;
   std::error_code error;
-  const fs::path program_file = fs::canonical(program.machine.ProgramPath(), error);
+  const fs::path program_file = fs::canonical(ProgramFileNow(program.machine.ProgramPath()), error);
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
     // No program file to count in: the run still counts in memory, as when the file holds
     // no tag.
