@@ -1,5 +1,6 @@
 // The real terminal machine, end to end: the built program on a pseudo-terminal, played
-// with keys and xterm mouse reports, read back from a terminal emulator.
+// with keys and xterm mouse reports, read back from a terminal emulator; also a terminal
+// that reports no mouse, played by keys alone.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -128,27 +129,63 @@ TEST_F(TerminalPlayTest, EightColoursDrawBrightAsBold) {
   EXPECT_EQ(title.bg, 2);
 }
 
-struct RefusalCase {
-  std::string term;
-  std::string_view message;
-};
+TEST_F(TerminalPlayTest, RefusesATerminalWithoutColours) {
+  PtyOptions options;
+  options.term = "vt100";
+  PtyTerminal& terminal = Start(options);
+  ASSERT_TRUE(terminal.WaitForText("Sorry!  This will not work.")) << terminal.ScreenText();
+  terminal.Send("x");
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
+}
 
-TEST_F(TerminalPlayTest, RefusesTerminalsWithoutColourOrMouse) {
-  const RefusalCase cases[] = {
-      {"vt100", "Sorry!  This will not work."},  // no colours
-      {"ansi", "Mouse driver not present."},     // no mouse reports
-  };
-  for (const RefusalCase& test : cases) {
-    PtyOptions options;
-    options.term = test.term;
-    PtyTerminal& terminal = Start(options);
-    ASSERT_TRUE(terminal.WaitForText(test.message)) << test.term << "\n" << terminal.ScreenText();
-    terminal.Send("x");
-    const std::optional<int> status = terminal.WaitExit();
-    ASSERT_TRUE(status.has_value()) << test.term;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << test.term;
-    EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes())) << test.term;
-  }
+constexpr std::string_view kRightKey = "\x1B[C";
+constexpr std::string_view kDownKey = "\x1B[B";
+constexpr char32_t kPointer = U'↖';
+
+TEST_F(TerminalPlayTest, RightThenEnterPlacesTheMarkerAndTheComputerAnswers) {
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  // The pointer starts just right of the opening marker; Right takes it to the next point.
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(24, 12).ch == kPointer; }))
+      << terminal.ScreenText();
+  terminal.Send(kRightKey);
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(25, 12).ch == kPointer; }))
+      << terminal.ScreenText();
+  EXPECT_EQ(terminal.Cell(24, 12).ch, U' ');
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.Count(U'✚') == 2 && terminal.Cell(25, 12).ch == U'●';
+  })) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Cell(25, 12).fg, kTerminalRed);
+  EXPECT_EQ(terminal.Count(U'●'), 1);
+}
+
+TEST_F(TerminalPlayTest, ATerminalWithoutMouseReportsIsPlayedByKeys) {
+  PtyOptions no_mouse;
+  no_mouse.term = "ansi";  // colours, but no mouse reports in its description
+  PtyTerminal& terminal = Start(no_mouse);
+  ToGameScreen(terminal);
+  EXPECT_EQ(terminal.Output().find(kMouseAnyOn), std::string::npos);
+  // Down from beside the opening marker: the nearer of the two points below, the left one.
+  terminal.Send(kDownKey);
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(23, 13).ch == kPointer; }))
+      << terminal.ScreenText();
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.Count(U'✚') == 2 && terminal.Cell(23, 13).ch == U'●';
+  })) << terminal.ScreenText();
+
+  terminal.Send("\x1B");
+  ASSERT_TRUE(terminal.WaitForText(" Press a Key ... ")) << terminal.ScreenText();
+  terminal.Send("x");
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
+  EXPECT_EQ(terminal.Output().find(kMouseAnyOn), std::string::npos);
 }
 
 TEST_F(TerminalPlayTest, AnswersHelpAndVersionWithoutPlaying) {

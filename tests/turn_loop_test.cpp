@@ -1,5 +1,6 @@
 // The turn loop on the headless machine: clicks turned into markers, the computer's answers,
-// clicks without a target, leaving a game, the end of a game and the play-again question.
+// clicks without a target, leaving a game, the end of a game and the play-again question;
+// the pointer walked by the arrow keys and Enter or Space clicking where it stands.
 #include "game/turn_loop.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,19 @@ using testing::kPlayerWinsAnswers;
 using testing::kPlayerWinsMoves;
 
 constexpr KeyWord kEscKey{27, scan::kEsc};
+constexpr KeyWord kEnterKey{13, scan::kEnter};
+constexpr KeyWord kSpaceKey{' ', scan::kSpace};
+constexpr KeyWord kLeftKey{0, scan::kLeft};
+constexpr KeyWord kRightKey{0, scan::kRight};
+constexpr KeyWord kUpKey{0, scan::kUp};
+constexpr KeyWord kDownKey{0, scan::kDown};
+// The grey arrows of an enhanced keyboard.
+constexpr KeyWord kGreyLeftKey{0xE0, scan::kLeft};
+constexpr KeyWord kGreyRightKey{0xE0, scan::kRight};
+constexpr KeyWord kGreyUpKey{0xE0, scan::kUp};
+constexpr KeyWord kGreyDownKey{0xE0, scan::kDown};
+// Between two keys of a walk.
+constexpr uint32_t kKeyGap_ms = 40;
 
 HeadlessSetup InFolder(const testing::TempDir& dir) {
   HeadlessSetup setup;
@@ -53,6 +67,15 @@ struct GameRun {
     return machine.RowText(row).substr(column - 1, count);
   }
   std::string Count() const { return Text(76, 24, 3); }
+
+  // The cell the driver holds the pointer on, and whether it is shown there.
+  int PointerColumn() const { return machine.Driver().Status().x / kMouseUnitsPerCell + 1; }
+  int PointerRowNow() const { return machine.Driver().Status().y / kMouseUnitsPerCell + 1; }
+  void ExpectPointerShownAt(int column, int row) const {
+    EXPECT_EQ(PointerColumn(), column);
+    EXPECT_EQ(PointerRowNow(), row);
+    EXPECT_EQ(machine.Driver().PointerCell(), (row - 1) * kScreenColumns + column - 1);
+  }
 
   // Markers of one side on the board.
   int Markers(int16_t side) const {
@@ -169,14 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         NoTarget{"BothButtonsOnTheQuitFigure", 17, 2, kLeftButton | kRightButton}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST_F(TurnLoopTest, ClicksOnMarkersAndKeysOtherThanEscDoNothing) {
+TEST_F(TurnLoopTest, ClicksOnMarkersAndKeysWithoutATargetDoNothing) {
   const BoardPoint first = kPlayerWinsMoves[0];
   const BoardPoint answer = kPlayerWinsAnswers[0];
   ClickPoint(machine, first);
   ClickPoint(machine, first);
   ClickPoint(machine, answer);
   machine.Key(KeyForChar('a'), kMoveGap_ms);
-  machine.Key(KeyWord{13, scan::kEnter}, kMoveGap_ms);
+  machine.Key(kEnterKey, kMoveGap_ms);  // the pointer stands on the computer's answer
   ASSERT_TRUE(RunUntilScriptEnds());
   EXPECT_EQ(game.FreeCells, 358);
   EXPECT_EQ(Markers(kPlayer), 1);
@@ -415,6 +438,200 @@ TEST_F(TurnLoopTest, ANewGameStartsOnTheSameScreenWithTheOldCountUntilTheFirstMo
   EXPECT_EQ(Count(), "352");
   EXPECT_EQ(Text(59, 11, 13), "THE PC WINS !");
   ExpectPlayAgainQuestion();
+}
+
+// Scripts the arrow keys from the pointer's cell to the point, across first, then Enter. The
+// first step from a cell between two points lands on the point next to it; every other step
+// is two columns or one row.
+void WalkAndEnter(HeadlessMachine& machine, int column, int row, BoardPoint point,
+                  uint32_t first_after_ms) {
+  uint32_t after_ms = first_after_ms;
+  auto press = [&](KeyWord key) {
+    machine.Key(key, after_ms);
+    after_ms = kKeyGap_ms;
+  };
+  while (column != point.ScreenColumn()) {
+    const bool right = column < point.ScreenColumn();
+    press(right ? kRightKey : kLeftKey);
+    const int step = column % 2 == 0 ? 1 : 2;
+    column += right ? step : -step;
+  }
+  while (row != point.ScreenRow()) {
+    const bool down = row < point.ScreenRow();
+    press(down ? kDownKey : kUpKey);
+    row += down ? 1 : -1;
+  }
+  press(kEnterKey);
+}
+
+TEST_F(TurnLoopTest, AWholeGameWonByKeysAloneGetsTheAnswersOfTheClickedGame) {
+  // The pointer starts beside the opening marker, then rests beside each answer.
+  BoardPoint beside = {14, 14};
+  for (size_t move = 0; move < std::size(kPlayerWinsMoves); ++move) {
+    WalkAndEnter(machine, beside.ScreenColumn() + 1, beside.ScreenRow(), kPlayerWinsMoves[move],
+                 kMoveGap_ms);
+    if (move < std::size(kPlayerWinsAnswers)) beside = kPlayerWinsAnswers[move];
+  }
+  ASSERT_TRUE(RunUntilScriptEnds());
+  for (const BoardPoint& point : kPlayerWinsMoves) ExpectMarker(point, kPlayer);
+  for (const BoardPoint& point : kPlayerWinsAnswers) ExpectMarker(point, kComputer);
+  EXPECT_EQ(Markers(kComputer), 6);
+  EXPECT_TRUE(game.GameEnded);
+  EXPECT_EQ(Text(59, 11, 13), "  YOU WIN !  ");
+  EXPECT_EQ(Count(), "349");
+  ExpectPlayAgainQuestion();
+}
+
+struct Step {
+  const char* name;
+  int column;  // where the pointer stands
+  int row;
+  KeyWord key;
+  int to_column;  // where the key takes it
+  int to_row;
+};
+
+void PrintTo(const Step& c, std::ostream* os) { *os << c.name; }
+
+class PointerStepTest : public TurnLoopTest, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(PointerStepTest, AnArrowMovesThePointerAndNothingElse) {
+  const Step& step = GetParam();
+  machine.Mouse(step.column, step.row, 0, kMoveGap_ms);
+  machine.Key(step.key, kKeyGap_ms);
+  ASSERT_TRUE(RunUntilScriptEnds());
+  ExpectPointerShownAt(step.to_column, step.to_row);
+  EXPECT_EQ(game.FreeCells, 360);
+  EXPECT_FALSE(loop.QuitGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PointerStepTest,
+    ::testing::Values(
+        // On a point: to the neighbouring point of its row or column.
+        Step{"RightOnAPoint", 25, 13, kRightKey, 27, 13},
+        Step{"LeftOnAPoint", 25, 13, kLeftKey, 23, 13}, Step{"UpOnAPoint", 25, 13, kUpKey, 25, 12},
+        Step{"DownOnAPoint", 25, 13, kDownKey, 25, 14},
+        // Over a marker like over a free point.
+        Step{"RightOnTheOpeningMarker", 23, 12, kRightKey, 25, 12},
+        // Between two points, where the pointer rests after an answer: the nearest point
+        // that way, the left one of two equally near.
+        Step{"RightBetweenPoints", 26, 13, kRightKey, 27, 13},
+        Step{"LeftBetweenPoints", 26, 13, kLeftKey, 25, 13},
+        Step{"UpBetweenPoints", 26, 13, kUpKey, 25, 12},
+        Step{"DownBetweenPoints", 26, 13, kDownKey, 25, 14},
+        // The grey arrows of an enhanced keyboard.
+        Step{"GreyRight", 25, 13, kGreyRightKey, 27, 13},
+        Step{"GreyLeft", 25, 13, kGreyLeftKey, 23, 13}, Step{"GreyUp", 25, 13, kGreyUpKey, 25, 12},
+        Step{"GreyDown", 25, 13, kGreyDownKey, 25, 14},
+        // The edges of the board: no step past them, no wrap.
+        Step{"LeftOnTheFirstColumn", 5, 13, kLeftKey, 5, 13},
+        Step{"RightOnTheLastColumn", 41, 13, kRightKey, 41, 13},
+        Step{"UpOnTheFirstRow", 25, 3, kUpKey, 25, 3},
+        Step{"DownOnTheLastRow", 25, 21, kDownKey, 25, 21},
+        Step{"UpInTheTopLeftCorner", 5, 3, kUpKey, 5, 3},
+        // From the frame and the title bar onto the board, never the other way.
+        Step{"RightFromTheLeftFrame", 4, 12, kRightKey, 5, 12},
+        Step{"LeftFromTheLeftFrame", 4, 12, kLeftKey, 4, 12},
+        Step{"LeftFromTheRightFrame", 42, 21, kLeftKey, 41, 21},
+        Step{"UpFromTheRightFrame", 42, 21, kUpKey, 41, 20},
+        Step{"DownFromTheRightFrame", 42, 21, kDownKey, 42, 21},
+        Step{"DownFromTheQuitFigure", 17, 2, kDownKey, 17, 3},
+        Step{"LeftFromTheQuitFigure", 17, 2, kLeftKey, 15, 3},
+        Step{"UpFromTheQuitFigure", 17, 2, kUpKey, 17, 2},
+        Step{"UpFromTheFirstRowNeverReachesTheQuitFigure", 17, 3, kUpKey, 17, 3},
+        // Other keys without a character leave it.
+        Step{"Home", 25, 13, KeyWord{0, scan::kHome}, 25, 13},
+        Step{"CtrlRight", 25, 13, KeyWord{0, 0x74}, 25, 13},
+        Step{"KeypadSixWithNumLock", 25, 13, KeyWord{'6', scan::kRight}, 25, 13}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(TurnLoopTest, ArrowsTypedAheadAreAllWalkedAndStopAtTheEdge) {
+  // Twenty-five Right keys at once from the first column: eighteen steps to the last.
+  machine.Mouse(5, 13, 0, kMoveGap_ms);
+  for (int i = 0; i < 25; ++i) machine.Key(kRightKey, i == 0 ? kKeyGap_ms : 0);
+  machine.Key(kUpKey, kKeyGap_ms);
+  ASSERT_TRUE(RunUntilScriptEnds());
+  ExpectPointerShownAt(41, 12);
+}
+
+TEST_F(TurnLoopTest, ArrowsTypedDuringTheComputersAnswerAreDropped) {
+  ClickPoint(machine, kPlayerWinsMoves[0]);
+  machine.Key(kLeftKey, 100);  // arrives during the 200 ms pause
+  ASSERT_TRUE(RunUntilScriptEnds());
+  const BoardPoint answer = kPlayerWinsAnswers[0];
+  ExpectPointerShownAt(answer.ScreenColumn() + 1, answer.ScreenRow());
+}
+
+TEST_F(TurnLoopTest, TheMouseWorksAlongsideTheKeys) {
+  // Walk away from the opening marker, then click elsewhere: the click counts where the
+  // mouse is, and the next arrow starts from beside the computer's answer.
+  machine.Key(kDownKey, kMoveGap_ms);
+  machine.Key(kDownKey, kKeyGap_ms);
+  ClickPoint(machine, kPlayerWinsMoves[0]);
+  machine.Key(kRightKey, kMoveGap_ms);
+  ASSERT_TRUE(RunUntilScriptEnds());
+  ExpectMarker(kPlayerWinsMoves[0], kPlayer);
+  ExpectMarker(kPlayerWinsAnswers[0], kComputer);
+  EXPECT_EQ(Markers(kPlayer), 1);
+  const BoardPoint answer = kPlayerWinsAnswers[0];
+  ExpectPointerShownAt(answer.ScreenColumn() + 2, answer.ScreenRow());
+}
+
+struct KeyClick {
+  const char* name;
+  KeyWord key;
+  int column;  // where the pointer stands
+  int row;
+  bool places;
+  bool leaves;
+};
+
+void PrintTo(const KeyClick& c, std::ostream* os) { *os << c.name; }
+
+class KeyClickTest : public TurnLoopTest, public ::testing::WithParamInterface<KeyClick> {};
+
+TEST_P(KeyClickTest, EnterOrSpaceActsAsALeftClickWhereThePointerStands) {
+  const KeyClick& c = GetParam();
+  machine.Mouse(c.column, c.row, 0, kMoveGap_ms);
+  machine.Key(c.key, kKeyGap_ms);
+  EXPECT_EQ(RunUntilScriptEnds(), !c.leaves);
+  EXPECT_EQ(loop.QuitGame, c.leaves);
+  EXPECT_EQ(Markers(kPlayer), c.places ? 1 : 0);
+  EXPECT_EQ(game.FreeCells, c.places ? 358 : 360);
+  if (c.places) {
+    ExpectMarker({BoardRowOfScreen(c.row), BoardColOfScreen(c.column)}, kPlayer);
+    EXPECT_EQ(Markers(kComputer), 2);
+  }
+  if (c.leaves) {
+    EXPECT_TRUE(program.game_clock.GameClockRunning);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyClickTest,
+    ::testing::Values(KeyClick{"EnterOnAFreePoint", kEnterKey, 25, 13, true, false},
+                      KeyClick{"SpaceOnAFreePoint", kSpaceKey, 41, 21, true, false},
+                      KeyClick{"KeypadEnterOnAFreePoint", KeyWord{13, 0xE0}, 5, 3, true, false},
+                      KeyClick{"EnterOnTheOpeningMarker", kEnterKey, 23, 12, false, false},
+                      KeyClick{"SpaceBetweenPoints", kSpaceKey, 26, 13, false, false},
+                      KeyClick{"EnterOnTheStandingFigure", kEnterKey, 28, 2, false, false},
+                      KeyClick{"SpaceOnTheQuitFigure", kSpaceKey, 17, 2, false, true},
+                      KeyClick{"EnterOnTheQuitFigure", kEnterKey, 17, 2, false, true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(TurnLoopTest, EnterOnAnOccupiedPointWaitsForTheNextMove) {
+  // From beside the opening marker, Left onto it: Enter does nothing. Then two points to the
+  // right, where Enter places the marker.
+  machine.Key(kLeftKey, kMoveGap_ms);
+  machine.Key(kEnterKey, kKeyGap_ms);
+  machine.Key(kRightKey, kKeyGap_ms);
+  machine.Key(kRightKey, kKeyGap_ms);
+  machine.Key(kEnterKey, kKeyGap_ms);
+  ASSERT_TRUE(RunUntilScriptEnds());
+  EXPECT_EQ(Markers(kPlayer), 1);
+  ExpectMarker({14, 16}, kPlayer);
+  EXPECT_EQ(game.FreeCells, 358);
 }
 
 }  // namespace

@@ -25,6 +25,86 @@ constexpr int16_t kEscCode = 27;
 constexpr uint16_t kLeftButtonAlone = 1;
 constexpr uint16_t kRightButtonAlone = 2;
 
+// The board's points on the screen: every other column, every row of the grid.
+constexpr int kFirstPointColumn = PointScreenColumn(kFirstPoint);
+constexpr int kLastPointColumn = PointScreenColumn(kLastPoint);
+constexpr int kFirstPointRow = PointScreenRow(kFirstPoint);
+constexpr int kLastPointRow = PointScreenRow(kLastPoint);
+constexpr int kPointSpacing = 2;
+
+enum class PointerKey { kNone, kLeft, kRight, kUp, kDown, kClick };
+
+// Arrows come with character 0, or E0h from the grey block of an enhanced keyboard.
+PointerKey PointerKeyOf(uint8_t character, uint8_t scan_code) {
+  if (character == 0 || character == 0xE0) {
+    switch (scan_code) {
+      case scan::kLeft:
+        return PointerKey::kLeft;
+      case scan::kRight:
+        return PointerKey::kRight;
+      case scan::kUp:
+        return PointerKey::kUp;
+      case scan::kDown:
+        return PointerKey::kDown;
+      default:
+        return PointerKey::kNone;
+    }
+  }
+  return character == '\r' || character == ' ' ? PointerKey::kClick : PointerKey::kNone;
+}
+
+bool OnPointColumn(int column) {
+  return column >= kFirstPointColumn && column <= kLastPointColumn &&
+         (column - kFirstPointColumn) % kPointSpacing == 0;
+}
+
+// The point column nearest to `column`, the left one of two equally near.
+int NearestPointColumn(int column) {
+  if (column <= kFirstPointColumn) return kFirstPointColumn;
+  if (column >= kLastPointColumn) return kLastPointColumn;
+  return OnPointColumn(column) ? column : column - 1;
+}
+
+int NearestPointRow(int row) {
+  if (row < kFirstPointRow) return kFirstPointRow;
+  return row > kLastPointRow ? kLastPointRow : row;
+}
+
+struct Cell {
+  int column;
+  int row;
+};
+
+// Where an arrow takes the pointer from (column, row): the next point in that direction, on
+// the nearest line of points across it. From a cell that is not a point the first step thus
+// lands on the nearest point ahead. No point ahead: the pointer stays.
+Cell StepTarget(PointerKey key, int column, int row) {
+  Cell target{NearestPointColumn(column), NearestPointRow(row)};
+  switch (key) {
+    case PointerKey::kLeft:
+      target.column = column > kLastPointColumn ? kLastPointColumn
+                      : OnPointColumn(column)   ? column - kPointSpacing
+                                                : column - 1;
+      break;
+    case PointerKey::kRight:
+      target.column = column < kFirstPointColumn ? kFirstPointColumn
+                      : OnPointColumn(column)    ? column + kPointSpacing
+                                                 : column + 1;
+      break;
+    case PointerKey::kUp:
+      target.row = row > kLastPointRow ? kLastPointRow : row - 1;
+      break;
+    case PointerKey::kDown:
+      target.row = row < kFirstPointRow ? kFirstPointRow : row + 1;
+      break;
+    default:
+      break;
+  }
+  const bool on_board = target.column >= kFirstPointColumn && target.column <= kLastPointColumn &&
+                        target.row >= kFirstPointRow && target.row <= kLastPointRow;
+  return on_board ? target : Cell{column, row};
+}
+
 // The two buttons of the play-again question sit over the hourglass groups of the title bar.
 constexpr uint8_t kButtonAttr = 0x30;  // black on cyan
 constexpr int kButtonRow = 2;
@@ -53,7 +133,8 @@ void TurnLoopRun::TurnLoop() {
   WaitForMove();
   PlayerMoved = false;
   while (!QuitGame) {
-    const uint16_t buttons = p.mouse.MouseButtons;
+    uint16_t buttons = p.mouse.MouseButtons;
+    const bool stepped = ActOnPointerKey(buttons);
     if (buttons == kLeftButtonAlone || buttons == kRightButtonAlone) {
       if (GlyphUnderPointer == kPointGlyph) {
         PlacePlayerMarker();
@@ -75,8 +156,40 @@ void TurnLoopRun::TurnLoop() {
       }
     }
     PlayerMoved = false;
-    if (!QuitGame) WaitForMove();
+    if (QuitGame) break;
+    // Arrows typed ahead are kept: the player is only walking the pointer.
+    if (stepped) {
+      AwaitMove();
+    } else {
+      WaitForMove();
+    }
   }
+}
+
+bool TurnLoopRun::ActOnPointerKey(uint16_t& buttons) {
+  const Keyboard& keyboard = program_.keyboard;
+  if (keyboard.InputCode < 0) return false;
+  const PointerKey key = PointerKeyOf(keyboard.LastKeyChar, keyboard.LastScanCode);
+  if (key == PointerKey::kNone) return false;
+  Mouse& mouse = program_.mouse;
+  // The key works where the pointer stands now, which may lie past the last reading: moved
+  // by the computer's answer, an earlier arrow or the hand on the mouse.
+  mouse.MouseRead();
+  NotePointerCell();
+  // That reading belongs to this key; it must not count as a click when a later key ends a
+  // wait.
+  mouse.MouseButtons = 0;
+  if (key == PointerKey::kClick) {
+    buttons = kLeftButtonAlone;
+    return false;
+  }
+  buttons = 0;
+  const Cell target = StepTarget(key, PointerCol, PointerRow);
+  if (target.column != PointerCol || target.row != PointerRow) {
+    mouse.MouseMoveTo(static_cast<uint8_t>(target.column - 1),
+                      static_cast<uint8_t>(target.row - 1));
+  }
+  return true;
 }
 
 void TurnLoopRun::PlacePlayerMarker() {
@@ -161,8 +274,12 @@ void TurnLoopRun::NotePointerCell() {
 }
 
 void TurnLoopRun::WaitForMove() {
+  program_.keyboard.FlushKeyboard();
+  AwaitMove();
+}
+
+void TurnLoopRun::AwaitMove() {
   Keyboard& keyboard = program_.keyboard;
-  keyboard.FlushKeyboard();
   keyboard.WaitKeyOrClick();
   if (keyboard.InputCode == kEscCode) QuitGame = true;
   NotePointerCell();

@@ -1,4 +1,5 @@
-// The games of a run: the player's clicks, the computer's answers, the play-again question.
+// The games of a run: the player's clicks (or keys), the computer's answers, the play-again
+// question.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,12 @@ class TurnLoopRun {
   void PlaceComputerMarker();
   void ShowFreeCells();
   void NotePointerCell();
+  // The wait of WaitForMove without dropping the keys typed ahead.
+  void AwaitMove();
+  // The key that ended the wait, when it works the pointer: an arrow moves it from point to
+  // point (true), Enter or Space turns `buttons` into a left click where it stands. Any
+  // other key or a click leaves everything as it was.
+  bool ActOnPointerKey(uint16_t& buttons);
 
   Program& program_;
 };

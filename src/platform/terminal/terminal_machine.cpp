@@ -246,8 +246,9 @@ bool TerminalMachine::KeyAvailable() {
 
 // --- Mouse driver.
 
+// The driver is there even when the terminal reports no mouse: the pointer is then walked by
+// the keys alone.
 uint16_t TerminalMachine::MouseResetDriver() {
-  if (!screen_->HasMouse()) return 0;
   driver_.Reset();
   driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
   buttons_latched_ = 0;
