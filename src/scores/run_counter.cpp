@@ -41,8 +41,9 @@ constexpr uint64_t kFractionOne = uint64_t{1} << kFractionBits;
 
 // The run-time error exit, with a line naming the file the count could not be kept in.
 [[noreturn]] void Fail(int code, const fs::path& path) {
-  throw RunError(code, kPlace,
-                 "the run count cannot be kept in " + PrintablePath(path) + ": " + ErrorText(code));
+  throw RunError(
+      code, kPlace,
+      "the run count cannot be kept in " + PrintablePath(path) + ": " + ErrorText(code) + ".");
 }
 
 // A file descriptor closed on every path out.

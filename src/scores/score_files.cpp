@@ -111,14 +111,10 @@ std::array<ScoreRecord, N> ReadTable(DosFile& file, std::string_view kind, const
                    PrintablePath(file.path()) + " is " + std::to_string(size) + " bytes long; " +
                        std::string(kind) + " has " + std::to_string(kTableBytes));
   }
-  std::array<ScoreRecord, N> table{};
-  std::array<uint8_t, kScoreRecordBytes> bytes{};
+  std::array<uint8_t, N * kScoreRecordBytes> bytes{};
   file.Seek(0);
-  for (ScoreRecord& record : table) {
-    file.Read(bytes);
-    record = ScoreRecord::Decode(bytes);
-  }
-  return table;
+  file.Read(bytes);
+  return *DecodeScoreTable<N>(bytes);
 }
 
 // Writes the table over the start of the file, never shortening it: bytes past the table
