@@ -8,10 +8,14 @@ mkdir -p "$out"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root/src" "$root/fuzz/input_decoder_fuzz.cpp" \
   "$root/src/platform/terminal/input_decoder.cpp" "$root/src/platform/terminal/cp437.cpp" \
+  "$root/src/platform/us_keyboard.cpp" \
   -o "$out/input_decoder_fuzz"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root/src" "$root/fuzz/psf_font_fuzz.cpp" "$root/src/platform/window/psf_font.cpp" -lz \
   -o "$out/psf_font_fuzz"
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I"$root/src" "$root/fuzz/score_files_fuzz.cpp" "$root/src/scores/score_record.cpp" \
+  -o "$out/score_files_fuzz"
 if [ $# -gt 0 ]; then
   target=$1
   shift

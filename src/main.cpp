@@ -24,14 +24,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   int exit_code = 0;
+  std::string error_line;
   {
     molvek::ProgramRun run(*machine);
     exit_code = run.Execute();
+    error_line = run.ErrorLine();
   }
-  // The terminal as it was found, with the last screen left on it.
+  // The terminal as it was found, with the last screen left on it; below it, what went wrong.
   machine->Shutdown();
   // A refusal at start-up (exit code 1) says below the terminal's text what to use instead.
-  if (exit_code == 1) {
+  if (!error_line.empty()) {
+    std::fprintf(stderr, "molvek: %s\n", error_line.c_str());
+  } else if (exit_code == 1) {
     if (const std::string note = machine->RefusalNote(); !note.empty()) {
       std::fprintf(stderr, "molvek: %s\n", note.c_str());
     }

@@ -89,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ComputerTookLessThanAHundred", 1, -1, 99, 300, "", 0, "", 0},
         // Even a stored 100 is no computer win while the player's marker is handled.
         EndCase{"HundredWhileThePlayerMoves", 0, -1, 100, 300, "", 0, "", 0},
-        EndCase{"LastPointTaken", 1, -1, 70, 0, "GAME OVER ...", 59, "IT'S A DRAW!", 10000},
+        // A draw is scored by the clock's minutes field; 00 counts as 60 minutes.
+        EndCase{"LastPointTaken", 1, -1, 70, 0, "GAME OVER ...", 59, "IT'S A DRAW!", 166},
         EndCase{"WinOnTheLastPointIsAWin", 1, -1, 100, 0, "GAME OVER ...", 59, "THE PC WINS !", 0},
         EndCase{"FullBoardWithThePlayerMoving", 0, -1, 0, 0, "GAME OVER ...", 59, "IT'S A DRAW!",
-                10000}),
+                166}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

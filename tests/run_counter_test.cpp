@@ -3,16 +3,20 @@
 // the farewell lines.
 #include "scores/run_counter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
@@ -212,6 +216,45 @@ TEST_F(RunCounterTest, ThreeRunsRaiseTheCountByThree) {
   EXPECT_EQ(fs::status(copy_).permissions(), static_cast<fs::perms>(0751));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
   EXPECT_FALSE(fs::exists(state_file_));
+}
+
+// Runs that overlap each start from the count their program was loaded with; each adds one
+// to the count stored when it ends, waiting while another run is updating it.
+TEST_F(RunCounterTest, OverlappingRunsEachCount) {
+  const RunRecord loaded = RecordIn(copy_);  // 5, for every run below
+  // The system names the file of a program started before another run replaced it so.
+  HeadlessSetup replaced = Setup();
+  replaced.program_path = copy_.string() + " (deleted)";
+  const auto end_run = [&](HeadlessMachine& machine) {
+    ProgramRun run(machine);
+    run.program().run_counter.record = loaded;
+    run.program().PlayerName = "BOB       ";
+    UpdateRunCounter(run.program());
+    run.program().console.GotoXY(1, 23);
+    WriteFarewellLines(run.program());
+  };
+  HeadlessMachine first(Setup());
+  HeadlessMachine second(replaced);
+  end_run(first);
+  end_run(second);
+  EXPECT_EQ(CountIn(copy_), 7.0);
+  EXPECT_EQ(first.RowText(23).substr(44, 5), "    5");
+  EXPECT_EQ(second.RowText(23).substr(44, 5), "    6");
+
+  // Another run holds the folder's lock while it writes 10.
+  const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  std::thread other_run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SetCountIn(copy_, 10.0);
+    ::close(folder);
+  });
+  HeadlessMachine third(Setup());
+  end_run(third);
+  other_run.join();
+  EXPECT_EQ(CountIn(copy_), 11.0);
+  EXPECT_EQ(third.RowText(23).substr(44, 5), "   10");
 }
 
 TEST_F(RunCounterTest, ADeclinedIntroStillCounts) {

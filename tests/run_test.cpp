@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "display/glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/headless/headless_machine.h"
@@ -99,13 +101,8 @@ TEST(RunTest, StartUpHidesTheCursorAndSwitchesBreakCheckingOn) {
 TEST(RunTest, ShortRecordReadIsRunTimeError100) {
   testing::TempDir dir;
   const auto path = dir.path() / "short.dat";
-  {
-    DosFile file(path, DosFile::Mode::kCreate, "Test");
-    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
-    file.Write(bytes);
-    file.Close();
-  }
-  DosFile file(path, DosFile::Mode::kOpenExisting, "LoadScores");
+  std::ofstream(path, std::ios::binary) << "\x01\x02\x03\x04\x05";
+  DosFile file(path, "LoadScores");
   uint8_t record[13];
   try {
     file.Read(record);
@@ -114,7 +111,7 @@ TEST(RunTest, ShortRecordReadIsRunTimeError100) {
     EXPECT_EQ(error.code(), 100);
     EXPECT_STREQ(error.what(), "Runtime error 100 at LoadScores.");
   }
-  EXPECT_THROW(DosFile(dir.path() / "missing", DosFile::Mode::kOpenExisting, "X"), RunError);
+  EXPECT_THROW(DosFile(dir.path() / "missing", "X"), RunError);
 }
 
 TEST(RunTest, TwoRunsInOneProcessDoNotSeeEachOther) {

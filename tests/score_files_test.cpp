@@ -1,19 +1,30 @@
 // The score files on disk: their creation, their exact bytes, the load and the save in place,
-// and the ends of the run when a file is short or has gone.
+// the ends of the run when a file is short, not a file, read-only or has gone, and two runs
+// that share a folder.
 #include "scores/score_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
 #include "platform/program_end.h"
 #include "run/run.h"
+#include "scores/scoring.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {
@@ -68,15 +79,36 @@ class ScoreFilesTest : public ::testing::Test {
   fs::path LogPath() const { return dir_.path() / "molvek.log"; }
   fs::path TopPath() const { return dir_.path() / "molvek.top"; }
 
+  std::set<std::string> FolderEntries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // A won game of this run, scored from the clock as the game ends it.
+  void Score(std::string_view clock_text) {
+    program().clock.ClockText = clock_text;
+    program().game.FreeCells = 100;
+    ScoreGame(program());
+  }
+
   testing::TempDir dir_;
   HeadlessMachine machine_;
   ProgramRun run_;
 };
 
 TEST_F(ScoreFilesTest, MissingFilesAreCreatedWithEmptyRecords) {
+  const mode_t umask = ::umask(022);
   LoadScores(program());
+  ::umask(umask);
   EXPECT_EQ(ReadBytes(LogPath()), Times(kEmptyRecord, 25));
   EXPECT_EQ(ReadBytes(TopPath()), Times(kEmptyRecord, 3));
+  // Made beside them and renamed into place: the two files and nothing else, with the
+  // permissions an ordinary create gives.
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top"}));
+  EXPECT_EQ(fs::status(LogPath()).permissions(), static_cast<fs::perms>(0644));
   // Memory holds the same, apart from the new player placed at the top of the log.
   for (const ScoreRecord& record : program().scores.TopScores) EXPECT_EQ(record, ScoreRecord{});
   EXPECT_EQ(program().scores.PlayerLog[0], ScoreRecord::ForPlayer("BOB       ", 0));
@@ -118,20 +150,20 @@ TEST_F(ScoreFilesTest, LongerFilesAreReadAndSavedInPlaceKeepingTheirTail) {
   EXPECT_EQ(program().PreviousScore, 7);
   EXPECT_EQ(program().scores.TopScores[1], ScoreRecord::ForPlayer("CY        ", 800));
 
-  program().CurrentScore = 1234;
-  program().scores.TopScores[2] = ScoreRecord::ForPlayer("BOB       ", 1234);
+  Score("00:00:10");  // 1000: third of the best
   SaveScores(program());
   const Bytes saved_log = ReadBytes(LogPath());
   EXPECT_EQ(saved_log, Concat({Record("ANN       ", 40), Times(kEmptyRecord, 23),
-                               Record("BOB       ", 1234), tail}));
-  EXPECT_EQ(ReadBytes(TopPath()), Concat({Record("ANN       ", 900), Record("CY        ", 800),
-                                          Record("BOB       ", 1234), Bytes{1, 2, 3}}));
+                               Record("BOB       ", 1000), tail}));
+  EXPECT_EQ(ReadBytes(TopPath()), Concat({Record("BOB       ", 1000), Record("ANN       ", 900),
+                                          Record("CY        ", 800), Bytes{1, 2, 3}}));
 }
 
 struct ShortFile {
   const char* name;
   size_t log_bytes;
   size_t top_bytes;
+  std::string (*detail)(const fs::path& folder);
 };
 
 class ShortFileTest : public ScoreFilesTest, public ::testing::WithParamInterface<ShortFile> {};
@@ -144,15 +176,29 @@ TEST_P(ShortFileTest, EndsTheLoadWithRunTimeError100) {
     FAIL() << "the load went through";
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), 100);
-    EXPECT_EQ(std::string(error.what()).rfind("Runtime error 100 ", 0), 0u) << error.what();
+    EXPECT_STREQ(error.what(), "Runtime error 100 at LoadScores.");
+    // For a person: the file by its full path, what is wrong, what to do.
+    EXPECT_EQ(error.detail(), GetParam().detail(dir_.path()));
   }
   EXPECT_EQ(fs::file_size(LogPath()), GetParam().log_bytes);
+  EXPECT_EQ(fs::file_size(TopPath()), GetParam().top_bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScoreFiles, ShortFileTest,
-                         ::testing::Values(ShortFile{"Log300", 300, 39},
-                                           ShortFile{"Top38", 325, 38}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ScoreFiles, ShortFileTest,
+    ::testing::Values(ShortFile{"Log0", 0, 39,
+                                [](const fs::path& folder) {
+                                  return (folder / "molvek.log").string() +
+                                         " is 0 bytes long; a player log has 325. Move "
+                                         "it away and a new one is made.";
+                                }},
+                      ShortFile{"Top38", 325, 38,
+                                [](const fs::path& folder) {
+                                  return (folder / "molvek.top").string() +
+                                         " is 38 bytes long; a best-scores file has 39. "
+                                         "Move it away and a new one is made.";
+                                }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct GoneFile {
   const char* name;
@@ -191,6 +237,13 @@ TEST_P(GoneFileTest, EndsTheRunThroughFatalExitWithoutCreatingIt) {
     FAIL() << "the save returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 1);
+    const fs::path gone_path = gone.log_gone ? LogPath() : TopPath();
+    EXPECT_EQ(end.detail,
+              gone_path.string() + " is missing: " +
+                  (gone.log_gone ? "the scores of this run were not saved"
+                                 : "the best scores of this run were not saved (the player log "
+                                   "was)") +
+                  ". A new one is made at the next start.");
   }
   EXPECT_EQ(fs::exists(LogPath()), !gone.log_gone);
   EXPECT_EQ(fs::exists(TopPath()), !gone.top_gone);
@@ -218,14 +271,155 @@ TEST_F(ScoreFilesTest, SaveWithoutALoadLeavesTheFilesAlone) {
   EXPECT_EQ(ReadBytes(LogPath()), log);
 }
 
-TEST_F(ScoreFilesTest, AFileThatCannotBeCreatedIsARunTimeError) {
-  fs::create_directory(LogPath());  // a folder where the log should be
+struct NotAFile {
+  const char* name;
+  void (*make)(const fs::path& path);
+  int code;
+  const char* what;
+};
+
+class NotAFileTest : public ScoreFilesTest, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileTest, IsRefusedAtOnceAndLeftAsItIs) {
+  GetParam().make(LogPath());
+  const fs::file_status before = fs::symlink_status(LogPath());
+  ::alarm(20);  // a load that blocks on the thing fails the test instead of hanging it
   try {
     LoadScores(program());
     FAIL() << "the load went through";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), EISDIR);
+    EXPECT_EQ(error.code(), GetParam().code);
+    EXPECT_EQ(error.detail(), LogPath().string() + " is " + GetParam().what +
+                                  ", not a file. Move it away and a new one is made.");
   }
+  ::alarm(0);
+  EXPECT_EQ(fs::symlink_status(LogPath()).type(), before.type());
+  EXPECT_FALSE(fs::exists(TopPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScoreFiles, NotAFileTest,
+    ::testing::Values(
+        NotAFile{"Folder", [](const fs::path& path) { fs::create_directory(path); }, EISDIR,
+                 "a folder"},
+        NotAFile{"NamedPipe",
+                 [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, EINVAL,
+                 "a named pipe"},
+        NotAFile{"Device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+                 EINVAL, "a device"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A file that may not be written, for root too: the load stops before the games, so that
+// nothing is played for a score that could not be kept, and the file stays as it is.
+TEST_F(ScoreFilesTest, AReadOnlyFileIsError13AndStaysAsItIs) {
+  const Bytes log = Concat({Record("ANN       ", 40), Times(kEmptyRecord, 24), Bytes(75, 0x5A)});
+  WriteBytes(LogPath(), log);
+  fs::permissions(LogPath(), static_cast<fs::perms>(0444));
+  try {
+    LoadScores(program());
+    FAIL() << "the load went through";
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(), "Runtime error 13 at LoadScores.");
+    EXPECT_EQ(error.detail(), LogPath().string() +
+                                  " is read-only. Make it writable (chmod u+w), or move it away "
+                                  "and a new one is made.");
+  }
+  EXPECT_EQ(ReadBytes(LogPath()), log);
+  EXPECT_EQ(fs::status(LogPath()).permissions(), static_cast<fs::perms>(0444));
+  EXPECT_FALSE(fs::exists(TopPath()));
+}
+
+// Writes beyond `bytes` fail as on a full disk, for as long as the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, saved_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t saved_signal_ = SIG_DFL;
+};
+
+TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
+  {
+    const FileSizeLimit full(100);  // the log's 325 bytes stop half-way
+    try {
+      LoadScores(program());
+      FAIL() << "the load went through";
+    } catch (const RunError& error) {
+      EXPECT_STREQ(error.what(), "Runtime error 101 at LoadScores.");
+      EXPECT_EQ(error.detail(), LogPath().string() +
+                                    " cannot be created: the disk is full. Nothing was left "
+                                    "behind; make room and start again.");
+    }
+  }
+  EXPECT_TRUE(FolderEntries().empty());
+  // With room again, the next run starts as a first one.
+  HeadlessMachine machine(Setup());
+  ProgramRun run(machine);
+  run.program().PlayerName = "BOB       ";
+  LoadScores(run.program());
+  EXPECT_EQ(ReadBytes(LogPath()), Times(kEmptyRecord, 25));
+}
+
+// Two runs in one folder, each loading before the other saves: both players and all their
+// games are kept, in the order the saves came.
+TEST_F(ScoreFilesTest, TwoRunsInOneFolderBothCount) {
+  WriteBytes(LogPath(), Concat({Record("CY        ", 7), Times(kEmptyRecord, 24)}));
+  WriteBytes(TopPath(), Concat({Record("CY        ", 150), Times(kEmptyRecord, 2)}));
+  HeadlessMachine other_machine(Setup());
+  ProgramRun other(other_machine);
+  Program& ann = other.program();
+  ann.PlayerName = "ANN       ";
+  LoadScores(program());
+  LoadScores(ann);
+
+  ann.clock.ClockText = "00:00:50";  // 200
+  ann.game.FreeCells = 100;
+  ScoreGame(ann);
+  Score("00:00:30");  // 333
+  Score("00:01:40");  // 100
+  SaveScores(ann);
+  SaveScores(program());
+
+  const Bytes log = ReadBytes(LogPath());
+  EXPECT_EQ(log, Concat({Record("BOB       ", 100), Record("ANN       ", 200),
+                         Record("CY        ", 7), Times(kEmptyRecord, 22)}));
+  EXPECT_EQ(ReadBytes(TopPath()), Concat({Record("BOB       ", 333), Record("ANN       ", 200),
+                                          Record("CY        ", 150)}));
+  // The last run to save holds what the files hold, for its closing screens.
+  EXPECT_EQ(program().scores.PlayerLog[1], ScoreRecord::ForPlayer("ANN       ", 200));
+  EXPECT_EQ(program().scores.PlayerSlot, 1);
+  EXPECT_EQ(program().scores.TopScores[1], ScoreRecord::ForPlayer("ANN       ", 200));
+}
+
+// A save that finds the files locked waits for the other run and keeps what it wrote.
+TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLock) {
+  LoadScores(program());
+  Score("00:00:40");  // 250
+  const int holder = ::open(LogPath().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  std::thread other_run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto record = ScoreRecord::ForPlayer("ANN       ", 90).Encode();
+    EXPECT_EQ(::pwrite(holder, record.data(), record.size(), 0), 13);
+    ::close(holder);  // gives the lock back
+  });
+  SaveScores(program());
+  other_run.join();
+  EXPECT_EQ(ReadBytes(LogPath()),
+            Concat({Record("BOB       ", 250), Record("ANN       ", 90), Times(kEmptyRecord, 23)}));
 }
 
 TEST(ScoreRecordTest, ALengthAboveTenShowsTenBytesAndMatchesNobody) {

@@ -66,6 +66,10 @@ TEST_F(ScoreRunTest, AShortLogEndsTheRunWithError100BeforeTheFirstMove) {
   const int exit_code = run.Execute();
 
   EXPECT_EQ(exit_code, 100);
+  // What the program prints on standard error once the screen is given back.
+  EXPECT_EQ(run.ErrorLine(), (play_dir.path() / "molvek.log").string() +
+                                 " is 300 bytes long; a player log has 325. Move it away and a "
+                                 "new one is made.");
   // The clock's exit action gave the tick hook back; the clock had started with the board.
   EXPECT_FALSE(machine.GetTickHook());
   // The message stands where the console's cursor was, and no move was made.
@@ -104,7 +108,10 @@ TEST_F(ScoreRunTest, ABestScoresFileGoneByTheSaveSavesTheLogShowsTheFailureAndCo
 
   machine.Key(KeyForChar('x'), 500);
   ProgramRun run(machine);
-  EXPECT_EQ(run.Execute(), 1);  // the failure ends the run with exit code 1
+  EXPECT_EQ(run.Execute(), 1);
+  EXPECT_EQ(run.ErrorLine(), top.string() +
+                                 " is missing: the best scores of this run were not saved (the "
+                                 "player log was). A new one is made at the next start.");
   EXPECT_NE(FileBytes(play_dir.path() / "molvek.log").find("ANN       "), std::string::npos);
   EXPECT_FALSE(fs::exists(top));
   EXPECT_EQ(FileBytes(ProgramFile()), program_before);

@@ -78,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Draws count the minutes field alone.
                       ScoreCase{"00:40:59", 0, 250}, ScoreCase{"00:45:10", 0, 222},
                       ScoreCase{"01:05:10", 0, 2000},
-                      // A win at 0 seconds counts as 1 second, a draw at 0 minutes as 1.
-                      ScoreCase{"00:00:00", 100, 10000}, ScoreCase{"01:00:40", 0, 10000}));
+                      // A win at 0 seconds counts as 1 second; a draw at a minutes field
+                      // of 0 has just completed an hour and counts as 60 minutes.
+                      ScoreCase{"00:00:00", 100, 10000}, ScoreCase{"01:00:40", 0, 166},
+                      ScoreCase{"02:00:00", 0, 166}));
 
 struct TopCase {
   const char* name;

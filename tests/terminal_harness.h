@@ -76,6 +76,8 @@ struct PtyOptions {
   int rows = 25;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
+  // Writes past this many bytes of a file fail as on a full disk (RLIMIT_FSIZE).
+  rlim_t file_size_limit = RLIM_INFINITY;
 };
 
 class PtyTerminal {
@@ -97,6 +99,11 @@ class PtyTerminal {
       if (chdir(options.directory.c_str()) != 0) _exit(126);
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
+      if (options.file_size_limit != RLIM_INFINITY) {
+        signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+        const rlimit file_size{options.file_size_limit, options.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &file_size);
+      }
       setenv("TERM", options.term.c_str(), 1);
       setenv("LANG", options.lang.c_str(), 1);
       unsetenv("LC_ALL");

@@ -129,38 +129,26 @@ TEST_F(TerminalPlayTest, EightColoursDrawBrightAsBold) {
   EXPECT_EQ(title.bg, 2);
 }
 
-struct RefusalCase {
-  std::string term;
-  std::string_view message;
-  std::string_view note;  // the line on standard error
-};
-
 // A refusal ends with exit code 1, the terminal given back without the message left on it,
 // no terminfo padding text ever shown, and one line saying what the terminal lacks and what
 // works.
 TEST_F(TerminalPlayTest, RefusesATerminalWithoutColours) {
-  const RefusalCase cases[] = {
-      {"vt100", "Sorry!  This will not work.", "this terminal (TERM=vt100) has no colours and"},
-  };
-  for (const RefusalCase& test : cases) {
-    PtyOptions options;
-    options.term = test.term;
-    PtyTerminal& terminal = Start(options);
-    ASSERT_TRUE(terminal.WaitForText(test.message)) << test.term << "\n" << terminal.ScreenText();
-    terminal.Send("x");
-    const std::optional<int> status = terminal.WaitExit();
-    ASSERT_TRUE(status.has_value()) << test.term;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << test.term;
-    EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes())) << test.term;
-    const std::string screen = terminal.ScreenText();
-    EXPECT_EQ(screen.find(test.message), std::string::npos) << test.term << "\n" << screen;
-    const std::string& output = terminal.Output();
-    const size_t note = output.find(std::string("molvek: ") + std::string(test.note));
-    ASSERT_NE(note, std::string::npos) << test.term << "\n" << screen;
-    EXPECT_EQ(output.substr(output.find("\r\n", note) - 19, 19), "TERM=xterm-256color")
-        << test.term;
-    EXPECT_EQ(terminal.Output().find("$<"), std::string::npos) << test.term;
-  }
+  PtyOptions options;
+  options.term = "vt100";
+  PtyTerminal& terminal = Start(options);
+  ASSERT_TRUE(terminal.WaitForText("Sorry!  This will not work.")) << terminal.ScreenText();
+  terminal.Send("x");
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
+  const std::string screen = terminal.ScreenText();
+  EXPECT_EQ(screen.find("Sorry!"), std::string::npos) << screen;
+  const std::string& output = terminal.Output();
+  const size_t note = output.find("molvek: this terminal (TERM=vt100) has no colours and");
+  ASSERT_NE(note, std::string::npos) << screen;
+  EXPECT_EQ(output.substr(output.find("\r\n", note) - 19, 19), "TERM=xterm-256color");
+  EXPECT_EQ(output.find("$<"), std::string::npos);
 }
 
 constexpr std::string_view kRightKey = "\x1B[C";

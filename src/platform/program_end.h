@@ -1,5 +1,8 @@
 // The ways the program ends other than returning from its main sequence. Each is thrown
 // and caught once, at the top, where the exit actions run and the exit code is returned.
+//
+// An end may carry one plain line for a person (which file, what is wrong, what to do),
+// printed on standard error once the screen has been given back.
 #pragma once
 
 #include <stdexcept>
@@ -7,9 +10,11 @@
 
 namespace molvek {
 
-// An ordinary end with an exit code (the program's own stops end with 0).
+// An ordinary end with an exit code: 0 for the program's own ends, 1 for FatalExit.
 struct ProgramEnd {
+  explicit ProgramEnd(int code, std::string line = {}) : exit_code(code), detail(std::move(line)) {}
   int exit_code = 0;
+  std::string detail;  // the line for standard error, or empty
 };
 
 // Ctrl-Break or Ctrl-C noticed by the system: "^C" on the console, exit code 255.
@@ -19,16 +24,20 @@ struct BreakEnd {};
 // (100 a short read, 101 a short write, otherwise the system's error number).
 class RunError : public std::runtime_error {
  public:
-  RunError(int code, std::string place)
+  RunError(int code, std::string place, std::string detail = {})
       : std::runtime_error("Runtime error " + std::to_string(code) + " at " + place + "."),
         code_(code),
-        place_(std::move(place)) {}
+        place_(std::move(place)),
+        detail_(std::move(detail)) {}
   int code() const { return code_; }
   const std::string& place() const { return place_; }
+  // The line for standard error, or empty.
+  const std::string& detail() const { return detail_; }
 
  private:
   int code_;
   std::string place_;
+  std::string detail_;
 };
 
 inline constexpr int kShortRead = 100;

@@ -58,8 +58,9 @@ struct Program {
 };
 
 // Shows the message on the status line, waits for a key, clears the screen, restores the
-// cursor and ends the program with exit code 0. Does not return.
-[[noreturn]] void FatalExit(Program& program, std::string_view message);
+// cursor and ends the program with exit code 1: the run failed. `detail`, when given, is the
+// plain line for standard error once the screen has been given back. Does not return.
+[[noreturn]] void FatalExit(Program& program, std::string_view message, std::string detail = {});
 
 // The start-up checks: returns with the screen, the glyphs and the mouse ready, or ends the
 // program through FatalExit.

@@ -62,12 +62,14 @@ int ProgramRun::Execute() {
     MainSequence();
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
+    error_line_ = end.detail;
   } catch (const BreakEnd&) {
     p.console.Write("^C");
     p.console.WriteLn();
     exit_code = 255;
   } catch (const RunError& error) {
     p.exit_chain.RunAll();
+    error_line_ = error.detail();
     p.console.Write(error.what());
     p.console.WriteLn();
     return error.code();

@@ -2,6 +2,8 @@
 // order, and the end, whatever it is, with the exit actions run and the exit code returned.
 #pragma once
 
+#include <string>
+
 #include "platform/machine.h"
 #include "run/program.h"
 
@@ -16,6 +18,10 @@ class ProgramRun {
   int Execute();
 
   Program& program() { return program_; }
+  // The plain line for standard error that the run's end left (which file, what is wrong,
+  // what to do), to be printed once the screen has been given back; empty after a run that
+  // ended well.
+  const std::string& ErrorLine() const { return error_line_; }
 
  private:
   void UnitStartUp();
@@ -23,6 +29,7 @@ class ProgramRun {
   void ExitSequence();
 
   Program program_;
+  std::string error_line_;
 };
 
 }  // namespace molvek

@@ -4,12 +4,19 @@
 
 namespace molvek {
 
-void FatalExit(Program& program, std::string_view message) {
+namespace {
+
+// A run that cannot go on says so to whoever started it.
+constexpr int kFatalExitCode = 1;
+
+}  // namespace
+
+void FatalExit(Program& program, std::string_view message, std::string detail) {
   program.keyboard.StatusMessage(message, true);
   program.console.TextAttr = 0x07;
   program.console.ClrScr();
   RestoreCursor(program.machine);
-  throw ProgramEnd{1};
+  throw ProgramEnd{kFatalExitCode, std::move(detail)};
 }
 
 void StartUp(Program& program) {

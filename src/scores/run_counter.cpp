@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "run/program.h"
 
@@ -38,7 +39,12 @@ constexpr int kExponentBias = 129;
 constexpr int kFractionBits = 39;
 constexpr uint64_t kFractionOne = uint64_t{1} << kFractionBits;
 
-[[noreturn]] void Fail(int code) { throw RunError(code, kPlace); }
+// The run-time error exit, with a line naming the file the count could not be kept in.
+[[noreturn]] void Fail(int code, const fs::path& path) {
+  throw RunError(
+      code, kPlace,
+      "the run count cannot be kept in " + PrintablePath(path) + ": " + ErrorText(code) + ".");
+}
 
 // A file descriptor closed on every path out.
 class Descriptor {
@@ -50,10 +56,10 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  void Close() {
+  void Close(const fs::path& path) {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) Fail(errno);
+    if (::close(fd) != 0) Fail(errno, path);
   }
 
  private:
@@ -68,20 +74,20 @@ struct FileContents {
 // The whole file in one read.
 FileContents ReadWholeFile(const fs::path& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) Fail(errno);
+  if (file.get() < 0) Fail(errno, path);
   FileContents contents;
-  if (::fstat(file.get(), &contents.info) != 0) Fail(errno);
+  if (::fstat(file.get(), &contents.info) != 0) Fail(errno, path);
   contents.bytes.resize(static_cast<size_t>(contents.info.st_size));
   size_t done = 0;
   while (done < contents.bytes.size()) {
     const ssize_t n =
         ::read(file.get(), contents.bytes.data() + done, contents.bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(errno);
-    if (n == 0) Fail(kShortRead);
+    if (n < 0) Fail(errno, path);
+    if (n == 0) Fail(kShortRead, path);
     done += static_cast<size_t>(n);
   }
-  file.Close();
+  file.Close(path);
   return contents;
 }
 
@@ -96,25 +102,25 @@ void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const s
   leaf += ".XXXXXX";
   std::string name = (folder / leaf).string();
   Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
-  if (file.get() < 0) Fail(errno);
+  if (file.get() < 0) Fail(errno, target);
   try {
     if (like != nullptr) {
       // The owner can only be kept by a user allowed to give files away; the permission
       // bits always are (set after the owner, which may clear them).
       [[maybe_unused]] const int ignored = ::fchown(file.get(), like->st_uid, like->st_gid);
-      if (::fchmod(file.get(), like->st_mode & 07777) != 0) Fail(errno);
+      if (::fchmod(file.get(), like->st_mode & 07777) != 0) Fail(errno, target);
     }
     size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail(errno == ENOSPC ? kShortWrite : errno);
-      if (n == 0) Fail(kShortWrite);
+      if (n < 0) Fail(errno == ENOSPC ? kShortWrite : errno, target);
+      if (n == 0) Fail(kShortWrite, target);
       done += static_cast<size_t>(n);
     }
-    if (::fsync(file.get()) != 0) Fail(errno);
-    file.Close();
-    if (::rename(name.c_str(), target.c_str()) != 0) Fail(errno);
+    if (::fsync(file.get()) != 0) Fail(errno, target);
+    file.Close(target);
+    if (::rename(name.c_str(), target.c_str()) != 0) Fail(errno, target);
   } catch (...) {
     ::unlink(name.c_str());
     throw;
@@ -127,6 +133,44 @@ void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const s
 
 bool AccessAllowsWriting(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
 
+// Holds the lock of the folder where the count is kept while the count is read and written
+// back, so that two runs that end together count two. A folder that cannot be locked (no
+// right to read it, or a file system without locks) leaves the count unguarded, as it was.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder)
+      : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (folder_.get() >= 0 &&
+        LockDescriptor(folder_.get(), LockKind::kExclusive) == LockOutcome::kBusy) {
+      Fail(EWOULDBLOCK, folder);
+    }
+  }
+
+ private:
+  Descriptor folder_;  // closing it gives the lock back
+};
+
+// The file now under the running program's path. The system names a program whose file was
+// replaced after it started (as another run's count update replaces it) by its path with
+// " (deleted)" after it; the count goes into the file that has taken its place.
+fs::path ProgramFileNow(const fs::path& path) {
+  constexpr std::string_view kReplaced = " (deleted)";
+  const std::string name = path.string();
+  std::error_code error;
+  if (name.size() > kReplaced.size() && name.ends_with(kReplaced) && !fs::exists(path, error)) {
+    return name.substr(0, name.size() - kReplaced.size());
+  }
+  return path;
+}
+
+// The count stored with the tag at `at`, the one a run that ended meanwhile wrote, in
+// place of the one loaded with the program. A record cut short by the file's end keeps the
+// loaded count.
+void TakeStoredCount(RunRecord& record, std::span<const uint8_t> file, size_t at) {
+  if (file.size() - at < kRunRecordBytes) return;
+  record.RunCounter = RunRecord::FromBytes(file.subspan(at).first<kRunRecordBytes>()).RunCounter;
+}
+
 void AddOneRun(RunRecord& record) {
   record.RunCounter = Real48::FromDouble(record.RunCounter.ToDouble() + 1.0);
 }
@@ -136,19 +180,20 @@ void AddOneRun(RunRecord& record) {
 void CountInStateFile(RunCounterState& state) {
   const fs::path file = state.state_file.empty() ? DefaultRunCounterStateFile() : state.state_file;
   struct stat info {};
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (error) Fail(error.value(), file.parent_path());
+  const FolderLock lock(file.parent_path());
   const bool exists = ::stat(file.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) Fail(errno);
+  if (!exists && errno != ENOENT) Fail(errno, file);
   if (exists) {
     const FileContents contents = ReadWholeFile(file);
-    if (contents.bytes.size() < kRunRecordBytes) Fail(kShortRead);
+    if (contents.bytes.size() < kRunRecordBytes) Fail(kShortRead, file);
     const RunRecord stored = RunRecord::FromBytes(
         std::span<const uint8_t, kRunRecordBytes>(contents.bytes.data(), kRunRecordBytes));
     if (stored.RunTag == state.record.RunTag) state.record.RunCounter = stored.RunCounter;
   }
   AddOneRun(state.record);
-  std::error_code error;
-  fs::create_directories(file.parent_path(), error);
-  if (error) Fail(error.value());
   ReplaceFile(file, state.record.Bytes(), exists ? &info : nullptr);
 }
 
@@ -244,7 +289,7 @@ fs::path DefaultRunCounterStateFile() {
     } else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr) {
       home = entry->pw_dir;
     } else {
-      Fail(ENOENT);
+      Fail(ENOENT, "~");
     }
     state_home = home / ".local" / "state";
   }
@@ -263,14 +308,14 @@ void UpdateRunCounter(Program& program) {
     return;
   }
   std::error_code error;
-  const fs::path program_file = fs::canonical(program.machine.ProgramPath(), error);
+  const fs::path program_file = fs::canonical(ProgramFileNow(program.machine.ProgramPath()), error);
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
     // No program file to count in: the run still counts in memory, as when the file holds
     // no tag.
     AddOneRun(state.record);
     return;
   }
-  if (error) Fail(error.value());
+  if (error) Fail(error.value(), program.machine.ProgramPath());
 
   const WritableCheck writable = state.writable ? state.writable : AccessAllowsWriting;
   if (!writable(program_file) || !writable(program_file.parent_path())) {
@@ -278,10 +323,16 @@ void UpdateRunCounter(Program& program) {
     return;
   }
 
-  AddOneRun(state.record);
+  // The count stored now, which another run may have raised since this one started.
+  const FolderLock lock(program_file.parent_path());
   FileContents contents = ReadWholeFile(program_file);
   const std::optional<size_t> at = FindRunTag(contents.bytes, state.record.RunTag);
-  if (!at) return;  // an altered program file is left as it is
+  if (!at) {
+    AddOneRun(state.record);
+    return;  // an altered program file is left as it is
+  }
+  TakeStoredCount(state.record, contents.bytes, *at);
+  AddOneRun(state.record);
   const std::array<uint8_t, kRunRecordBytes> record = state.record.Bytes();
   if (contents.bytes.size() < *at + record.size()) contents.bytes.resize(*at + record.size());
   std::copy(record.begin(), record.end(),

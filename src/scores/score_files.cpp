@@ -1,10 +1,14 @@
 #include "scores/score_files.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "run/program.h"
 #include "scores/scoring.h"
 
@@ -12,89 +16,158 @@ namespace molvek {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kMissingLogFile =
     " System Failure:  Missing Log File.  Terminating program ... ";
+constexpr const char* kLoadPlace = "LoadScores";
+constexpr const char* kSavePlace = "SaveScores";
 
-std::filesystem::path ScoreFilePath(const Program& program, std::string_view name) {
+// What each file is called in a message about its length.
+constexpr std::string_view kPlayerLogKind = "a player log";
+constexpr std::string_view kTopScoresKind = "a best-scores file";
+
+fs::path ScoreFilePath(const Program& program, std::string_view name) {
   return program.machine.CurrentDirectory() / std::string(name);
 }
 
-// Reads the table from an existing file, or creates the file holding empty records; either
-// way the table ends up as the file is. A file shorter than the table ends the run with
-// run-time error 100; bytes past the table are neither read nor touched.
-template <size_t N>
-void LoadTable(Program& program, std::string_view name, std::array<ScoreRecord, N>& table) {
-  const std::filesystem::path path = ScoreFilePath(program, name);
-  if (program.keyboard.FileExists(name)) {
-    DosFile file(path, DosFile::Mode::kOpenExisting, "LoadScores");
-    std::array<uint8_t, kScoreRecordBytes> bytes{};
-    for (ScoreRecord& record : table) {
-      file.Read(bytes);
-      record = ScoreRecord::Decode(bytes);
-    }
-    file.Close();
-  } else {
-    DosFile file(path, DosFile::Mode::kCreate, "LoadScores");
-    for (ScoreRecord& record : table) {
-      record = ScoreRecord{};
-      file.Write(record.Encode());
-    }
-    file.Close();
+// What a person can do about a score file that the load could not use.
+std::string_view LoadAdvice(int code) {
+  switch (code) {
+    case EACCES:
+    case EPERM:
+      return "Make it writable (chmod u+w), or move it away and a new one is made.";
+    case EROFS:
+      return "Play in a folder on a disk that may be written.";
+    case EWOULDBLOCK:
+      return "Try again when the other game has ended.";
+    default:
+      return "Move it away and a new one is made.";
   }
 }
 
-// Writes the table over the start of the existing file, never shortening it and never
-// creating it: a file that has gone ends the run.
-template <size_t N>
-void SaveTable(Program& program, std::string_view name, const std::array<ScoreRecord, N>& table) {
-  if (!program.keyboard.FileExists(name)) FatalExit(program, kMissingLogFile);
-  DosFile file(ScoreFilePath(program, name), DosFile::Mode::kOpenExisting, "SaveScores");
-  for (const ScoreRecord& record : table) file.Write(record.Encode());
-  file.Close();
+// What a person can do about a score file that the save could not write.
+std::string_view SaveAdvice(int code) {
+  switch (code) {
+    case ENOENT:
+      return "A new one is made at the next start.";
+    case EACCES:
+    case EPERM:
+      return "Make it writable again (chmod u+w).";
+    case EWOULDBLOCK:
+      return "Another run of the game kept it locked.";
+    case kShortWrite:
+      return "Make room on the disk.";
+    default:
+      return "Move it away and a new one is made at the next start.";
+  }
 }
+
+// The same run-time error with a line for a person: what is wrong, then what to do.
+RunError WithAdvice(const RunError& error, std::string_view consequence, std::string_view advice) {
+  std::string detail = error.detail();
+  detail += consequence;
+  detail += ". ";
+  detail += advice;
+  return RunError(error.code(), error.place(), detail);
+}
+
+// A file that could not be created, its advice given already.
+struct CreateFailure : RunError {
+  explicit CreateFailure(const RunError& error) : RunError(error) {}
+};
+
+// A missing file holding empty records, created whole or not at all. A file that another
+// run created meanwhile is used as it is.
+template <size_t N>
+void CreateIfMissing(const fs::path& path) {
+  struct stat info {};
+  // Anything by that name, even a broken link, is left for the open to judge.
+  if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return;
+  std::array<uint8_t, N * kScoreRecordBytes> bytes{};
+  for (size_t k = 0; k < N; ++k) {
+    const auto record = ScoreRecord{}.Encode();
+    std::copy(record.begin(), record.end(), bytes.begin() + k * kScoreRecordBytes);
+  }
+  try {
+    CreateWholeFile(path, bytes, kLoadPlace);
+  } catch (const RunError& error) {
+    throw CreateFailure(WithAdvice(error, "",
+                                   error.code() == kShortWrite
+                                       ? "Nothing was left behind; make room and start again."
+                                       : "Nothing was left behind; play in a folder that may be "
+                                         "written."));
+  }
+}
+
+// The table at the start of an open file. A file shorter than the table ends the run with
+// run-time error 100, before anything is read; bytes past the table are not read.
+template <size_t N>
+std::array<ScoreRecord, N> ReadTable(DosFile& file, std::string_view kind, const char* place) {
+  constexpr int64_t kTableBytes = N * kScoreRecordBytes;
+  const int64_t size = file.Size();
+  if (size < kTableBytes) {
+    throw RunError(kShortRead, place,
+                   PrintablePath(file.path()) + " is " + std::to_string(size) + " bytes long; " +
+                       std::string(kind) + " has " + std::to_string(kTableBytes));
+  }
+  std::array<uint8_t, N * kScoreRecordBytes> bytes{};
+  file.Seek(0);
+  file.Read(bytes);
+  return *DecodeScoreTable<N>(bytes);
+}
+
+// Writes the table over the start of the file, never shortening it: bytes past the table
+// stay as they are.
+template <size_t N>
+void WriteTable(DosFile& file, const std::array<ScoreRecord, N>& table) {
+  file.Seek(0);
+  for (const ScoreRecord& record : table) file.Write(record.Encode());
+  file.Flush();
+}
+
+// Opens a score file for the save. One that has gone, or may no longer be written, ends
+// the run through FatalExit; `before_exit` gives back what the save holds first.
+template <typename BeforeExit>
+void OpenForSave(Program& program, std::optional<DosFile>& file, const fs::path& path,
+                 std::string_view consequence, BeforeExit before_exit) {
+  std::string detail;
+  try {
+    file.emplace(path, kSavePlace);
+    return;
+  } catch (const RunError& error) {
+    detail = WithAdvice(error, consequence, SaveAdvice(error.code())).detail();
+  }
+  before_exit();
+  FatalExit(program, kMissingLogFile, detail);
+}
+
+constexpr std::string_view kNothingSaved = ": the scores of this run were not saved";
+constexpr std::string_view kTopNotSaved =
+    ": the best scores of this run were not saved (the player log was)";
 
 }  // namespace
 
-ScoreRecord ScoreRecord::ForPlayer(std::string_view player_name, uint16_t score) {
-  ScoreRecord record;
-  const size_t length = std::min(player_name.size(), record.name.size());
-  record.name_length = static_cast<uint8_t>(length);
-  record.name.fill(' ');
-  std::copy_n(player_name.begin(), length, record.name.begin());
-  record.score = score;
-  return record;
-}
-
-ScoreRecord ScoreRecord::Decode(std::span<const uint8_t, kScoreRecordBytes> bytes) {
-  ScoreRecord record;
-  record.name_length = bytes[0];
-  std::copy_n(bytes.begin() + 1, record.name.size(), record.name.begin());
-  record.score = static_cast<uint16_t>(bytes[11] | (bytes[12] << 8));
-  return record;
-}
-
-std::array<uint8_t, kScoreRecordBytes> ScoreRecord::Encode() const {
-  std::array<uint8_t, kScoreRecordBytes> bytes{};
-  bytes[0] = name_length;
-  std::copy(name.begin(), name.end(), bytes.begin() + 1);
-  bytes[11] = static_cast<uint8_t>(score & 0xFF);
-  bytes[12] = static_cast<uint8_t>(score >> 8);
-  return bytes;
-}
-
-std::string_view ScoreRecord::Name() const {
-  const size_t length = std::min<size_t>(name_length, name.size());
-  return {reinterpret_cast<const char*>(name.data()), length};
-}
-
-bool ScoreRecord::HasName(std::string_view player_name) const {
-  return name_length <= name.size() && Name() == player_name;
-}
-
 void LoadScores(Program& program) {
   ScoreTables& scores = program.scores;
-  LoadTable(program, kPlayerLogFile, scores.PlayerLog);
-  LoadTable(program, kTopScoresFile, scores.TopScores);
+  const fs::path log_path = ScoreFilePath(program, kPlayerLogFile);
+  const fs::path top_path = ScoreFilePath(program, kTopScoresFile);
+  try {
+    CreateIfMissing<kPlayerLogRecords>(log_path);
+    DosFile log(log_path, kLoadPlace);
+    // Held while both files are read: no save of another run is then half-way.
+    log.Lock(LockKind::kShared);
+    scores.PlayerLog = ReadTable<kPlayerLogRecords>(log, kPlayerLogKind, kLoadPlace);
+    CreateIfMissing<kTopScoreRecords>(top_path);
+    DosFile top(top_path, kLoadPlace);
+    scores.TopScores = ReadTable<kTopScoreRecords>(top, kTopScoresKind, kLoadPlace);
+    top.Close();
+    log.Close();
+  } catch (const CreateFailure&) {
+    throw;
+  } catch (const RunError& error) {
+    throw WithAdvice(error, "", LoadAdvice(error.code()));
+  }
   scores.loaded = true;
   PlacePlayer(program);
   DrawScorePanel(program);
@@ -105,9 +178,39 @@ void SaveScores(Program& program) {
   // Without a load there is nothing of this run to keep, and writing the empty tables would
   // wipe the players' scores.
   if (!scores.loaded) return;
-  scores.PlayerRecord().score = static_cast<uint16_t>(program.CurrentScore);
-  SaveTable(program, kPlayerLogFile, scores.PlayerLog);
-  SaveTable(program, kTopScoresFile, scores.TopScores);
+  const auto score = static_cast<uint16_t>(program.CurrentScore);
+  scores.PlayerRecord().score = score;
+  std::string_view consequence = kNothingSaved;
+  std::optional<DosFile> log;
+  std::optional<DosFile> top;
+  try {
+    OpenForSave(program, log, ScoreFilePath(program, kPlayerLogFile), consequence, [] {});
+    log->Lock(LockKind::kExclusive);
+    // The log as it is now, another run's save included, with this run's player placed in
+    // it as the load placed them and given the run's score.
+    PlayerLogTable player_log = ReadTable<kPlayerLogRecords>(*log, kPlayerLogKind, kSavePlace);
+    const LogPlace place = PlaceInPlayerLog(player_log, program.PlayerName);
+    player_log.at(place.slot - 1u).score = score;
+    WriteTable(*log, player_log);
+    scores.PlayerLog = player_log;
+    scores.PlayerSlot = place.slot;
+
+    consequence = kTopNotSaved;
+    // Still under the log's lock: the pair changes together. A best-scores file that has
+    // gone ends the run only after the lock is given back.
+    OpenForSave(program, top, ScoreFilePath(program, kTopScoresFile), consequence,
+                [&] { log.reset(); });
+    TopScoreTable top_scores = ReadTable<kTopScoreRecords>(*top, kTopScoresKind, kSavePlace);
+    for (const uint16_t game_score : scores.scored_games) {
+      EnterInTopScores(top_scores, program.PlayerName, game_score);
+    }
+    WriteTable(*top, top_scores);
+    top->Close();
+    scores.TopScores = top_scores;
+    log->Close();
+  } catch (const RunError& error) {
+    throw WithAdvice(error, consequence, SaveAdvice(error.code()));
+  }
 }
 
 }  // namespace molvek

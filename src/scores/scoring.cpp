@@ -14,6 +14,7 @@ namespace {
 constexpr char kTitleLeft = '\xB5';
 constexpr char kTitleRight = '\xC6';
 constexpr int kLargestPreviousScore = 32767;
+constexpr int kMinutesInAnHour = 60;
 
 // The closing screens' box: columns 7 to 73, rows 3 to 20.
 constexpr uint16_t kBoxLeft = 7;
@@ -70,20 +71,6 @@ void WriteScoreRows(Program& program) {
   console.Write("Current     ");
   console.WriteNumber(program.CurrentScore, 5);
   console.TextAttr = saved_attr;
-}
-
-// The new score in the best three: it takes the first slot whose score is lower, pushing
-// the ones below down and the third out; a score equal to one in the table goes below it.
-void PlaceInTopScores(Program& program) {
-  auto& top = program.scores.TopScores;
-  for (size_t k = 0; k < top.size(); ++k) {
-    if (top[k].score < program.CurrentScore) {
-      std::move_backward(top.begin() + static_cast<std::ptrdiff_t>(k), top.end() - 1, top.end());
-      top[k] =
-          ScoreRecord::ForPlayer(program.PlayerName, static_cast<uint16_t>(program.CurrentScore));
-      return;
-    }
-  }
 }
 
 // The box of both closing screens with its shadow and its title centred on the top edge.
@@ -180,32 +167,26 @@ void ScoreGame(Program& program) {
     // A win with the clock still at 00:00:00 counts as one second.
     program.CurrentScore = static_cast<int16_t>(kScoreNumerator / std::max(game_time, 1));
   } else {
-    // A draw is scored by the minutes field alone; one whose minutes read 00 counts as
-    // one minute.
-    program.CurrentScore = static_cast<int16_t>(kScoreNumerator / std::max(minutes, 1));
+    // A draw is scored by the minutes field alone. A draw takes well over a minute, so a
+    // minutes field of 00 means an hour has just been completed: it counts as 60.
+    program.CurrentScore =
+        static_cast<int16_t>(kScoreNumerator / (minutes == 0 ? kMinutesInAnHour : minutes));
   }
-  PlaceInTopScores(program);
-  program.scores.PlayerRecord().score = static_cast<uint16_t>(program.CurrentScore);
+  const auto score = static_cast<uint16_t>(program.CurrentScore);
+  EnterInTopScores(program.scores.TopScores, program.PlayerName, score);
+  program.scores.PlayerRecord().score = score;
+  program.scores.scored_games.push_back(score);
   WriteScoreRows(program);
 }
 
 void PlacePlayer(Program& program) {
   ScoreTables& scores = program.scores;
-  for (size_t i = 0; i < scores.PlayerLog.size(); ++i) {
-    const ScoreRecord& record = scores.PlayerLog[i];
-    if (record.HasName(program.PlayerName)) {
-      // The game never logs more than 10000; a larger score from elsewhere shows as the
-      // largest the panel's number can hold.
-      program.PreviousScore =
-          static_cast<int16_t>(std::min<int>(record.score, kLargestPreviousScore));
-      scores.PlayerSlot = static_cast<uint16_t>(i + 1);
-      return;
-    }
-  }
-  std::move_backward(scores.PlayerLog.begin(), scores.PlayerLog.end() - 1, scores.PlayerLog.end());
-  scores.PlayerLog[0] = ScoreRecord::ForPlayer(program.PlayerName, 0);
-  scores.PlayerSlot = 1;
-  program.PreviousScore = 0;
+  const LogPlace place = PlaceInPlayerLog(scores.PlayerLog, program.PlayerName);
+  scores.PlayerSlot = place.slot;
+  // The game never logs more than 10000; a larger score from elsewhere shows as the largest
+  // the panel's number can hold.
+  program.PreviousScore = static_cast<int16_t>(
+      place.found ? std::min<int>(scores.PlayerRecord().score, kLargestPreviousScore) : 0);
 }
 
 void DrawScorePanel(Program& program) {

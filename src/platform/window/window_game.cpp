@@ -52,6 +52,7 @@ int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& o
     } catch (const BreakEnd&) {
     }
   }
+  if (!run.ErrorLine().empty()) std::fprintf(stderr, "molvek: %s\n", run.ErrorLine().c_str());
   return exit_code;
 }
 

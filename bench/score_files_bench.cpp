@@ -1,0 +1,69 @@
+// Cost of the score files' work in one run: the load at the first game (under the shared
+// lock) and the save at the end (under the exclusive lock, both files read again, written in
+// place and flushed to the disk), in a folder on the temporary file system.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/headless/headless_machine.h"
+#include "run/run.h"
+#include "scores/score_files.h"
+
+namespace molvek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "molvek-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~Folder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void BM_LoadAndSaveScores(benchmark::State& state) {
+  const Folder folder;
+  HeadlessSetup setup;
+  setup.current_directory = folder.path();
+  HeadlessMachine machine(setup);
+  for (auto _ : state) {
+    ProgramRun run(machine);
+    run.program().PlayerName = "BENCH     ";
+    run.program().PlayerNameLength = 5;
+    LoadScores(run.program());
+    run.program().CurrentScore = 120;
+    run.program().scores.scored_games.push_back(120);
+    SaveScores(run.program());
+  }
+}
+BENCHMARK(BM_LoadAndSaveScores)->Unit(benchmark::kMicrosecond);
+
+// The first run in a folder: both files made beside their place and linked into it.
+void BM_CreateScoreFiles(benchmark::State& state) {
+  const Folder folder;
+  HeadlessSetup setup;
+  setup.current_directory = folder.path();
+  HeadlessMachine machine(setup);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(folder.path() / kPlayerLogFile);
+    fs::remove(folder.path() / kTopScoresFile);
+    state.ResumeTiming();
+    ProgramRun run(machine);
+    run.program().PlayerName = "BENCH     ";
+    LoadScores(run.program());
+  }
+}
+BENCHMARK(BM_CreateScoreFiles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace molvek
