@@ -10,7 +10,9 @@
 #pragma once
 
 #include <bitset>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -72,6 +74,16 @@ struct PcFrame {
   const FontImage& font;
   std::bitset<kFontCharacters> loaded;
 };
+
+// A monotonic clock in nanoseconds. Hosts take theirs as a dependency, so a test can move it.
+using HostClock = std::function<int64_t()>;
+
+// The system's steady clock, in nanoseconds.
+inline int64_t SteadyNow_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 class Host {
  public:
