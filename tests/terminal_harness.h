@@ -78,6 +78,7 @@ struct PtyOptions {
   std::string lang = "C.UTF-8";
   // Writes past this many bytes of a file fail as on a full disk (RLIMIT_FSIZE).
   rlim_t file_size_limit = RLIM_INFINITY;
+  std::vector<std::pair<std::string, std::string>> environment;  // more variables to set
 };
 
 class PtyTerminal {
@@ -108,6 +109,7 @@ class PtyTerminal {
       setenv("LANG", options.lang.c_str(), 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
+      for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       std::string program = options.program.string();
       argv.push_back(program.data());
