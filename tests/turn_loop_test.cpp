@@ -547,9 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TurnLoopTest, ArrowsTypedAheadAreAllWalkedAndStopAtTheEdge) {
-  // Twenty-five Right keys at once from the first column: eighteen steps to the last.
+  // Two bursts of twelve Right keys (each fits the 15-key buffer) from the first column:
+  // eighteen steps to the last, the rest stop at the edge.
   machine.Mouse(5, 13, 0, kMoveGap_ms);
-  for (int i = 0; i < 25; ++i) machine.Key(kRightKey, i == 0 ? kKeyGap_ms : 0);
+  for (int burst = 0; burst < 2; ++burst) {
+    for (int i = 0; i < 12; ++i) machine.Key(kRightKey, i == 0 ? kKeyGap_ms : 0);
+  }
   machine.Key(kUpKey, kKeyGap_ms);
   ASSERT_TRUE(RunUntilScriptEnds());
   ExpectPointerShownAt(41, 12);
