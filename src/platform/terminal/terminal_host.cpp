@@ -81,6 +81,7 @@ void TerminalHost::Shutdown(const PcFrame* last_frame) {
   }
   // The last screen as the program left it; the pointer is the driver's and goes with it.
   if (last_frame != nullptr) last_ = TerminalFrame(*last_frame, false);
+  refusal_note_ = screen_->RefusalNote();
   screen_->Close(&last_);
   screen_.reset();
 }

@@ -42,7 +42,7 @@ class TerminalHost final : public Host {
   int ClosingSignal() const { return closing_signal_; }
   // What this terminal lacks for the game, for a line on standard error after a refusal;
   // empty when nothing is missing.
-  std::string RefusalNote() const { return screen_->RefusalNote(); }
+  std::string RefusalNote() const { return screen_ ? screen_->RefusalNote() : refusal_note_; }
 
   // --- Host.
   int64_t Now_ns() override { return clock_(); }
@@ -71,6 +71,7 @@ class TerminalHost final : public Host {
   Frame last_{};  // the last frame shown, without the pointer
   SpeakerAudio speaker_;
   int closing_signal_ = 0;
+  std::string refusal_note_;  // kept when the terminal is given back
 };
 
 // The PC's event for an event the terminal's input decoder found.
