@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz"
 mkdir -p "$out/obj"
 compiler=${CXX_FUZZ:-clang++}
-flags="-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -I$root/src -I$root/tests"
+flags="-std=c++20 -g -O1 -DMOLVEK_PACKAGED=0 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -I$root/src -I$root/tests"
 
 # Objects of the core, rebuilt when their source or any header changed.
 newest_header=$(find "$root/src" -name '*.h' -newer "$out/obj/.stamp" 2>/dev/null | head -1)
