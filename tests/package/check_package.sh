@@ -34,7 +34,10 @@ awk '$6 == "./usr/games/molvek" && $1 == "-rwxr-xr-x" && $2 == "root/root" { fou
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "== Depends: $depends"
-grep -Eq '(^|[ ,])libncursesw6([ ,(]|$)' <<<"$depends" || fail "Depends names no ncurses library"
+# The terminal reads its descriptions through ncurses' terminfo library (libtinfo) and draws
+# itself, so either of ncurses' libraries names the dependency.
+grep -Eq '(^|[ ,])(libncursesw6|libtinfo6)([ ,(]|$)' <<<"$depends" ||
+  fail "Depends names no ncurses library"
 grep -Eq '(^|[ ,])libsdl2-2\.0-0([ ,(]|$)' <<<"$depends" || fail "Depends names no SDL2 library"
 
 work=$(mktemp -d)
