@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/pc/pc_machine.h"
+#include "platform/vga/psf_font.h"
 #include "platform/web/web_host.h"
-#include "platform/window/psf_font.h"
 #include "run/run.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/us_keyboard.h"
+#include "platform/vga/key_words.h"
+#include "platform/vga/us_keyboard.h"
 
 namespace molvek {
 
@@ -20,20 +21,17 @@ constexpr NamedKey kPlainKeys[] = {
     {"NumpadEnter", {0x0D, scan::kEnter}},
 };
 
-// The cursor block, by the key's name: its scan code alone, with Ctrl and with Alt.
+// The cursor block, by the key's name, and its plain scan code.
 struct NavigationKey {
   std::string_view name;
   uint8_t scan;
-  uint8_t ctrl_scan;
-  uint8_t alt_scan;
 };
 
 constexpr NavigationKey kNavigationKeys[] = {
-    {"Home", scan::kHome, 0x77, 0x97},        {"ArrowUp", scan::kUp, 0x8D, 0x98},
-    {"PageUp", scan::kPageUp, 0x84, 0x99},    {"ArrowLeft", scan::kLeft, 0x73, 0x9B},
-    {"ArrowRight", scan::kRight, 0x74, 0x9D}, {"End", scan::kEnd, 0x75, 0x9F},
-    {"ArrowDown", scan::kDown, 0x91, 0xA0},   {"PageDown", scan::kPageDown, 0x76, 0xA1},
-    {"Insert", scan::kInsert, 0x92, 0xA2},    {"Delete", scan::kDelete, 0x93, 0xA3},
+    {"Home", scan::kHome},      {"ArrowUp", scan::kUp},        {"PageUp", scan::kPageUp},
+    {"ArrowLeft", scan::kLeft}, {"ArrowRight", scan::kRight},  {"End", scan::kEnd},
+    {"ArrowDown", scan::kDown}, {"PageDown", scan::kPageDown}, {"Insert", scan::kInsert},
+    {"Delete", scan::kDelete},
 };
 
 // The keypad's keys and their scan codes; with Num Lock off the browser names the digits
@@ -93,16 +91,13 @@ KeyWord AltKey(uint8_t letter_or_digit) {
 
 std::optional<KeyWord> NavigationKeyWord(std::string_view name, uint8_t flags) {
   for (const NavigationKey& entry : kNavigationKeys) {
-    if (entry.name != name) continue;
-    if (flags & kAltFlag) return KeyWord{0, entry.alt_scan};
-    if (flags & kCtrlFlag) return KeyWord{0, entry.ctrl_scan};
-    return KeyWord{0, entry.scan};
+    if (entry.name == name) return CursorBlockKeyWord(entry.scan, flags);
   }
   return std::nullopt;
 }
 
-// F1-F12 alone, with Shift, Ctrl or Alt, as the BIOS numbers them.
-std::optional<KeyWord> FunctionKeyWord(std::string_view code, uint8_t flags) {
+// F1-F12, by the key's place.
+std::optional<KeyWord> FunctionKey(std::string_view code, uint8_t flags) {
   if (code.size() < 2 || code.size() > 3 || code[0] != 'F') return std::nullopt;
   int number = 0;
   for (char digit : code.substr(1)) {
@@ -110,17 +105,7 @@ std::optional<KeyWord> FunctionKeyWord(std::string_view code, uint8_t flags) {
     number = number * 10 + (digit - '0');
   }
   if (number < 1 || number > 12) return std::nullopt;
-  const bool low = number <= 10;
-  const int index = low ? number : number - 11;
-  int key_scan = low ? 0x3A + index : 0x85 + index;
-  if (flags & kAltFlag) {
-    key_scan = low ? 0x67 + index : 0x8B + index;
-  } else if (flags & kCtrlFlag) {
-    key_scan = low ? 0x5D + index : 0x89 + index;
-  } else if (flags & (kLeftShiftFlag | kRightShiftFlag)) {
-    key_scan = low ? 0x53 + index : 0x87 + index;
-  }
-  return KeyWord{0, static_cast<uint8_t>(key_scan)};
+  return FunctionKeyWord(number, flags);
 }
 
 }  // namespace
@@ -162,7 +147,7 @@ std::optional<HostEvent> TranslateDomKey(const DomKey& key) {
     if (ctrl && word.scan == scan::kBackspace) word.character = 0x7F;
     return with_flags(word);
   }
-  if (const std::optional<KeyWord> word = FunctionKeyWord(key.code, flags)) {
+  if (const std::optional<KeyWord> word = FunctionKey(key.code, flags)) {
     return with_flags(*word);
   }
   for (const KeypadKey& entry : kKeypad) {

@@ -10,7 +10,7 @@
 
 #include "platform/audio/square_wave.h"
 #include "platform/pc/host.h"
-#include "platform/window/text_renderer.h"
+#include "platform/vga/text_renderer.h"
 
 namespace molvek {
 

@@ -10,19 +10,8 @@ namespace {
 
 // The page's functions live in Module.molvekPage (molvek_page.js).
 
-EM_JS(int, molvek_take_event, (int* fields, char* code, char* key, int text_bytes), {
-  const event = Module.molvekPage.events.shift();
-  if (event == = undefined) return 0;
-  const at = fields >> 2;
-  HEAP32[at] = event.kind;
-  HEAP32[at + 1] = event.x || 0;
-  HEAP32[at + 2] = event.y || 0;
-  HEAP32[at + 3] = event.buttons || 0;
-  HEAP32[at + 4] = event.modifiers || 0;
-  stringToUTF8(event.code || '', code, text_bytes);
-  stringToUTF8(event.key || '', key, text_bytes);
-  return 1;
-});
+EM_JS(int, molvek_take_event, (int32_t * fields, char* code, char* key, int text_bytes),
+      { return Module.molvekPage.takeEvent(fields, code, key, text_bytes); });
 
 EM_ASYNC_JS(void, molvek_wait_for_event, (int timeout_ms),
             { await Module.molvekPage.waitForEvent(timeout_ms); });

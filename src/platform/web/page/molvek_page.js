@@ -175,6 +175,22 @@
   });
   window.focus();
 
+  // Moves the oldest event into the host's PageEvent (web_page.h): five 32-bit fields, then
+  // two strings of `textBytes` bytes each. Returns 0 when there is none.
+  page.takeEvent = function (fields, code, key, textBytes) {
+    const event = page.events.shift();
+    if (event === undefined) return 0;
+    const at = fields >> 2;
+    HEAP32[at] = event.kind;
+    HEAP32[at + 1] = event.x || 0;
+    HEAP32[at + 2] = event.y || 0;
+    HEAP32[at + 3] = event.buttons || 0;
+    HEAP32[at + 4] = event.modifiers || 0;
+    stringToUTF8(event.code || '', code, textBytes);
+    stringToUTF8(event.key || '', key, textBytes);
+    return 1;
+  };
+
   // Resolves when an event arrives or after `timeout_ms`; the program sleeps meanwhile and
   // the browser goes on with everything else. The score files are put in storage here, when
   // they have changed since they were last put there.
