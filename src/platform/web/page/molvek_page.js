@@ -37,7 +37,7 @@
     audio: null,      // the AudioContext, made on the first key or click
     audioEnd_s: 0,    // where on the audio clock the last sound handed over ends
     storageReady: false,
-    storageSignature: '',
+    storageChanged: false,  // a file of the data folder changed since it was last stored
     syncing: false,
     storageFailed: false,
   };
@@ -249,33 +249,32 @@
   };
 
   // --- Storage: the data folder lives in IndexedDB. The program reads and writes ordinary
-  // files; they are put in storage whenever they have changed (after every save), and read
-  // from it before the program starts.
-  function StorageSignature() {
-    const parts = [];
-    (function Walk(path) {
-      for (const name of FS.readdir(path)) {
-        if (name === '.' || name === '..') continue;
-        const full = path + '/' + name;
-        const status = FS.stat(full);
-        parts.push(full, status.size, +status.mtime);
-        if (FS.isDir(status.mode)) Walk(full);
-      }
-    })(kDataFolder);
-    return parts.join('|');
+  // files; whenever one of the folder is closed, renamed or removed (after every save), the
+  // folder is put in storage at the program's next wait. It is read from storage before the
+  // program starts.
+  function InDataFolder(name) {
+    return typeof name === 'string' && name.startsWith(kDataFolder + '/');
+  }
+
+  function WatchDataFolder() {
+    const close = FS.close;
+    FS.close = function (stream) {
+      if (stream && InDataFolder(stream.path)) page.storageChanged = true;
+      return close.apply(this, arguments);
+    };
+    for (const name of ['rename', 'unlink', 'rmdir']) {
+      const change = FS[name];
+      FS[name] = function (path) {
+        if (InDataFolder(path)) page.storageChanged = true;
+        return change.apply(this, arguments);
+      };
+    }
   }
 
   function SyncStorageIfChanged() {
-    if (!page.storageReady || page.syncing) return;
-    let signature;
-    try {
-      signature = StorageSignature();
-    } catch (error) {
-      return;
-    }
-    if (signature === page.storageSignature) return;
+    if (!page.storageReady || page.syncing || !page.storageChanged) return;
     page.syncing = true;
-    page.storageSignature = signature;
+    page.storageChanged = false;
     FS.syncfs(false, function (error) {
       page.syncing = false;
       if (error) {
@@ -286,11 +285,11 @@
       SyncStorageIfChanged();  // anything written while the last copy was made
     });
   }
-  page.syncStorage = SyncStorageIfChanged;
 
   function LoadStorage() {
     FS.mkdir(kDataFolder);
     FS.mount(IDBFS, {}, kDataFolder);
+    WatchDataFolder();
     addRunDependency('molvek-storage');
     FS.syncfs(true, function (error) {
       if (error) {
@@ -298,22 +297,21 @@
         Notice('Scores cannot be kept in this browser: ' + error);
       } else {
         page.storageReady = true;
-        try {
-          page.storageSignature = StorageSignature();
-        } catch (ignored) {
-        }
       }
       removeRunDependency('molvek-storage');
     });
   }
 
-  function LoadFont() {
+  // The font is fetched at once, beside the program's own download; the program starts once
+  // it is in place.
+  const fontBytes = fetch(kFontFile).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  });
+
+  function PlaceFont() {
     addRunDependency('molvek-font');
-    fetch(kFontFile)
-        .then(function (response) {
-          if (!response.ok) throw new Error('HTTP ' + response.status);
-          return response.arrayBuffer();
-        })
+    fontBytes
         .then(function (bytes) {
           FS.mkdir(kFontFolder);
           FS.writeFile(kFontFolder + '/' + kFontFile, new Uint8Array(bytes));
@@ -326,7 +324,7 @@
         });
   }
 
-  Module['preRun'] = (Module['preRun'] || []).concat([LoadStorage, LoadFont]);
+  Module['preRun'] = (Module['preRun'] || []).concat([LoadStorage, PlaceFont]);
   Module['print'] = function (text) {
     console.log(text);
   };
