@@ -1,13 +1,11 @@
-// molvek: five in a row against the computer, in the terminal.
+// molvek: five in a row against the computer, in the terminal or in a window.
 #include <cstdio>
+#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
+#include "front_ends.h"
 #include "platform/terminal/command_line.h"
-#include "platform/terminal/terminal_machine.h"
-#include "platform/window/window_game.h"
-#include "run/run.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> code = molvek::AnswerCommandLine(
@@ -17,18 +15,5 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--window") return molvek::RunWindowGame(argc, argv);
   }
-  std::string error;
-  std::unique_ptr<molvek::TerminalMachine> machine = molvek::TerminalMachine::Open(error);
-  if (!machine) {
-    std::fprintf(stderr, "molvek: %s\n", error.c_str());
-    return 1;
-  }
-  int exit_code = 0;
-  {
-    molvek::ProgramRun run(*machine);
-    exit_code = run.Execute();
-  }
-  // The terminal as it was found, with the last screen left on it.
-  machine->Shutdown();
-  return exit_code;
+  return molvek::RunTerminalGame(argc, argv);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/headless/headless_machine.h"
-#include "platform/us_keyboard.h"
+#include "platform/vga/us_keyboard.h"
 #include "run/program.h"
 #include "run/run.h"
 #include "support/expected_screen.h"

@@ -1,7 +1,5 @@
 // The console font reader: both PSF versions, gzip or plain, and every malformed file
 // refused whole.
-#include "platform/window/psf_font.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/window/font_file.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

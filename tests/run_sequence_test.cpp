@@ -6,7 +6,7 @@
 
 #include "display/intro.h"
 #include "platform/headless/headless_machine.h"
-#include "platform/us_keyboard.h"
+#include "platform/vga/us_keyboard.h"
 #include "run/run.h"
 #include "support/headless_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
-#include "platform/us_keyboard.h"
+#include "platform/vga/us_keyboard.h"
 #include "run/run.h"
 #include "scores/run_counter.h"
 #include "support/game_script.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/headless/headless_machine.h"
-#include "platform/us_keyboard.h"
+#include "platform/vga/us_keyboard.h"
 #include "run/run.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
-#include "platform/us_keyboard.h"
-#include "platform/window/closing_keys.h"
+#include "platform/pc/closing_keys.h"
+#include "platform/vga/us_keyboard.h"
 #include "run/run.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"

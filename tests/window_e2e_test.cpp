@@ -11,12 +11,12 @@
 #include "display/glyphs.h"
 #include "platform/audio/speaker_audio.h"
 #include "platform/audio/square_wave.h"
+#include "platform/vga/text_renderer.h"
 #include "platform/window/image_files.h"
-#include "platform/window/text_renderer.h"
-#include "platform/window/window_game.h"
 #include "support/headless_fixture.h"
 #include "support/virtual_display.h"
 #include "support/window_screens.h"
+#include "window_game.h"
 
 namespace molvek {
 namespace {

@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 #include "platform/window/image_files.h"
-#include "platform/window/window_icon.h"
+#include "window_icon.h"
 
 namespace molvek {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "display/glyphs.h"
 #include "game/game_state.h"
+#include "platform/vga/text_renderer.h"
 #include "platform/window/image_files.h"
-#include "platform/window/text_renderer.h"
 #include "support/window_screens.h"
 
 namespace molvek {

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/machine.h"
-#include "platform/window/psf_font.h"
-#include "platform/window/text_renderer.h"
+#include "platform/vga/psf_font.h"
+#include "platform/vga/text_renderer.h"
 
 namespace molvek::testing {
 

@@ -3,62 +3,100 @@
 #include <cstdio>
 
 #include "platform/program_end.h"
-#include "platform/us_keyboard.h"
+#include "platform/vga/us_keyboard.h"
 
 namespace molvek {
 
-HeadlessMachine::HeadlessMachine(HeadlessSetup setup) : setup_(std::move(setup)) {
-  Video().fill(0x0720);
+namespace {
+
+int64_t Ms(uint32_t ms) { return int64_t{ms} * 1'000'000; }
+
+PcSetup ToPcSetup(const HeadlessSetup& setup) {
+  PcSetup pc;
+  pc.equipment_word = setup.equipment_word;
+  pc.video_mode = setup.video_mode;
+  pc.ega = setup.ega;
+  pc.refresh_control = setup.refresh_control;
+  pc.mouse_status = setup.mouse_status;
+  pc.program_path = setup.program_path;
+  pc.current_directory = setup.current_directory;
+  pc.rom_font_8x14.resize(size_t{kFontCharacters} * 14);
+  for (int code = 0; code < kFontCharacters; ++code) {
+    for (int line = 0; line < kFontLines; ++line) {
+      pc.rom_font_8x16[static_cast<size_t>(code * kFontLines + line)] =
+          HeadlessMachine::RomFontByte(code, line);
+      if (line < 14) {
+        pc.rom_font_8x14[static_cast<size_t>(code * 14 + line)] =
+            HeadlessMachine::RomFontByte(code, line);
+      }
+    }
+  }
+  return pc;
 }
 
-void HeadlessMachine::Key(KeyWord key, uint32_t after_ms, uint8_t shift_flags) {
-  script_.push_back(
-      {Event::Kind::kKey, int64_t{after_ms} * 1'000'000, key, shift_flags, 0, 0, 0, {}});
+}  // namespace
+
+// --- The script.
+
+void HeadlessHost::Key(KeyWord key, uint32_t after_ms, uint8_t shift_flags) {
+  Add({Event::Kind::kKey, Ms(after_ms), key, shift_flags, 0, 0, 0, {}});
 }
 
-void HeadlessMachine::Type(std::string_view text, uint32_t after_ms) {
+void HeadlessHost::Type(std::string_view text, uint32_t after_ms) {
   for (char c : text) {
     Key(KeyForAscii(static_cast<uint8_t>(c)), after_ms);
     after_ms = 0;
   }
 }
 
-void HeadlessMachine::Mouse(int column, int row, uint16_t buttons, uint32_t after_ms) {
-  script_.push_back(
-      {Event::Kind::kMouse, int64_t{after_ms} * 1'000'000, {}, 0, column, row, buttons, {}});
+void HeadlessHost::Mouse(int column, int row, uint16_t buttons, uint32_t after_ms) {
+  Add({Event::Kind::kMouse, Ms(after_ms), {}, 0, column, row, buttons, {}});
 }
 
-void HeadlessMachine::Click(int column, int row, uint16_t buttons, uint32_t after_ms,
-                            uint32_t hold_ms) {
+void HeadlessHost::Click(int column, int row, uint16_t buttons, uint32_t after_ms,
+                         uint32_t hold_ms) {
   Mouse(column, row, buttons, after_ms);
   Mouse(column, row, 0, hold_ms);
 }
 
-void HeadlessMachine::Fail(int error_code, uint32_t after_ms) {
-  script_.push_back(
-      {Event::Kind::kFail, int64_t{after_ms} * 1'000'000, {}, 0, error_code, 0, 0, {}});
+void HeadlessHost::Break(uint32_t after_ms) {
+  Add({Event::Kind::kBreak, Ms(after_ms), {}, 0, 0, 0, 0, {}});
 }
 
-void HeadlessMachine::Do(std::function<void()> action, uint32_t after_ms) {
-  script_.push_back(
-      {Event::Kind::kAction, int64_t{after_ms} * 1'000'000, {}, 0, 0, 0, 0, std::move(action)});
+void HeadlessHost::Fail(int error_code, uint32_t after_ms) {
+  Add({Event::Kind::kFail, Ms(after_ms), {}, 0, error_code, 0, 0, {}});
 }
 
-void HeadlessMachine::Idle(uint32_t ms) {
-  script_.push_back({Event::Kind::kIdle, int64_t{ms} * 1'000'000, {}, 0, 0, 0, 0, {}});
+void HeadlessHost::Do(std::function<void()> action, uint32_t after_ms) {
+  Add({Event::Kind::kAction, Ms(after_ms), {}, 0, 0, 0, 0, std::move(action)});
 }
 
-void HeadlessMachine::Apply(const Event& event) {
+void HeadlessHost::CloseDisplay(uint32_t after_ms) {
+  Add({Event::Kind::kClose, Ms(after_ms), {}, 0, 0, 0, 0, {}});
+}
+
+void HeadlessHost::Idle(uint32_t ms) { Add({Event::Kind::kIdle, Ms(ms), {}, 0, 0, 0, 0, {}}); }
+
+// --- Host.
+
+void HeadlessHost::Apply(const Event& event, std::vector<HostEvent>& events) {
   switch (event.kind) {
     case Event::Kind::kKey:
-      // Ctrl-C is noticed by the system as soon as it is typed, like Ctrl-Break.
-      if (event.key == KeyWord{0x03, scan::kC}) throw BreakEnd{};
-      keys_.push_back(event.key);
-      shift_flags_ = event.shift_flags;
+      events.emplace_back(HostKey{event.key, event.shift_flags});
       break;
-    case Event::Kind::kMouse:
-      driver_.MoveToCell(event.column - 1, event.row - 1);
-      driver_.SetButtons(event.buttons);
+    case Event::Kind::kMouse: {
+      HostMouseAction action = HostMouseAction::kMotion;
+      if ((event.buttons & ~buttons_) != 0) {
+        action = HostMouseAction::kPress;
+      } else if ((buttons_ & ~event.buttons) != 0) {
+        action = HostMouseAction::kRelease;
+      }
+      buttons_ = event.buttons;
+      events.emplace_back(HostMouse{action, event.buttons, event.column - 1, event.row - 1});
+      break;
+    }
+    case Event::Kind::kBreak:
+      events.emplace_back(HostBreak{});
       break;
     case Event::Kind::kIdle:
       break;
@@ -67,98 +105,59 @@ void HeadlessMachine::Apply(const Event& event) {
     case Event::Kind::kAction:
       event.action();
       break;
+    case Event::Kind::kClose:
+      closed_ = true;
+      break;
   }
 }
 
-void HeadlessMachine::AdvanceTo(int64_t target_ns) {
-  for (;;) {
-    const int64_t tick_ns = NextTickTime();
-    const int64_t event_ns = script_.empty() ? INT64_MAX : NextEventTime();
-    if (tick_ns > target_ns && event_ns > target_ns) break;
-    if (event_ns <= tick_ns) {
-      now_ns_ = std::max(now_ns_, event_ns);
-      last_event_ns_ = now_ns_;
-      const Event event = script_.front();
-      script_.pop_front();
-      Apply(event);
-    } else {
-      now_ns_ = std::max(now_ns_, tick_ns);
-      ++ticks_run_;
-      RunTick();
-    }
-  }
-  now_ns_ = std::max(now_ns_, target_ns);
-}
-
-bool HeadlessMachine::KeyAvailable() {
-  if (!keys_.empty()) return true;
-  // Nothing waiting: sleep until the next scripted event or the next tick, as a real
-  // machine sleeps until input arrives or the clock is due.
-  if (script_.empty()) throw ScriptEnded{};
-  AdvanceTo(std::min(NextEventTime(), NextTickTime()));
-  return !keys_.empty();
-}
-
-KeyWord HeadlessMachine::ReadKey() {
-  while (keys_.empty()) {
+void HeadlessHost::WaitForInput(int64_t until_ns, WaitPurpose purpose,
+                                std::vector<HostEvent>& events) {
+  if (closed_) return;
+  if (purpose == WaitPurpose::kInput) {
+    // Scripted events happen while the program waits: a look at the input that lets no time
+    // pass finds nothing new, and a wait with nothing left to give ends the run.
+    if (until_ns <= now_ns_) return;
     if (script_.empty()) throw ScriptEnded{};
-    AdvanceTo(NextEventTime());
   }
-  const KeyWord key = keys_.front();
-  keys_.pop_front();
-  return key;
+  while (!script_.empty() && NextEventTime() <= until_ns) {
+    // Input, or a closed display, ends the wait at the moment it happens, with everything
+    // else that happens in that same moment.
+    if ((!events.empty() || closed_) && NextEventTime() > now_ns_) return;
+    now_ns_ = std::max(now_ns_, NextEventTime());
+    last_event_ns_ = now_ns_;
+    const Event event = script_.front();
+    script_.pop_front();
+    Apply(event, events);
+  }
+  if (!events.empty() || closed_) return;
+  now_ns_ = std::max(now_ns_, until_ns);
 }
 
-RomFont HeadlessMachine::GetFontInformation(uint8_t selector) {
-  RomFont font;
-  font.bytes_per_char = selector == 0x06 ? 16 : 14;
-  font.bitmap.resize(256 * font.bytes_per_char);
-  for (int code = 0; code < 256; ++code) {
-    for (int line = 0; line < font.bytes_per_char; ++line) {
-      font.bitmap[code * font.bytes_per_char + line] = RomFontByte(code, line);
-    }
-  }
-  return font;
+void HeadlessHost::SpeakerStep(uint16_t hz, int64_t at_ns) {
+  tones_.push_back({at_ns, hz});
+  sound_end_ns_ = at_ns + kSpeakerStep_ns;
 }
 
-void HeadlessMachine::LoadUserFont(std::span<const uint8_t> image, uint16_t count, uint16_t first,
-                                   uint8_t /*block*/, uint8_t bytes_per_char) {
-  loaded_bytes_per_char_ = bytes_per_char;
-  loaded_font_.resize(256 * bytes_per_char);
-  const size_t bytes = std::min<size_t>(image.size(), size_t{count} * bytes_per_char);
-  const size_t offset = size_t{first} * bytes_per_char;
-  for (size_t i = 0; i < bytes && offset + i < loaded_font_.size(); ++i) {
-    loaded_font_[offset + i] = image[i];
-  }
+int64_t HeadlessHost::SpeakerFlush() {
+  tones_.push_back({sound_end_ns_, 0});
+  return now_ns_;
 }
 
-uint16_t HeadlessMachine::MouseResetDriver() {
-  driver_present_ = setup_.mouse_status != 0;
-  if (driver_present_) driver_.Reset();
-  return setup_.mouse_status;
-}
+// --- The PC on it.
+
+HeadlessMachine::HeadlessMachine(HeadlessSetup setup)
+    : PcMachine(static_cast<HeadlessHost&>(*this), ToPcSetup(setup)) {}
 
 void HeadlessMachine::MouseShowPointer() {
   ++show_calls_;
-  driver_.Show();
+  PcMachine::MouseShowPointer();
 }
 
 void HeadlessMachine::MouseHidePointer() {
   ++hide_calls_;
-  driver_.Hide();
+  PcMachine::MouseHidePointer();
 }
-
-void HeadlessMachine::MouseSetTextPointer(uint16_t /*selector*/, uint16_t screen_mask,
-                                          uint16_t cursor_mask) {
-  driver_.SetTextPointer(screen_mask, cursor_mask);
-}
-
-void HeadlessMachine::SpeakerTone(uint16_t hz) {
-  tones_.push_back({now_ns_, hz});
-  AdvanceTo(now_ns_ + setup_.speaker_step_ns);
-}
-
-void HeadlessMachine::SpeakerOff() { tones_.push_back({now_ns_, 0}); }
 
 std::string HeadlessMachine::RowText(int row) const {
   std::string text;

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "platform/terminal/cp437.h"
-#include "platform/us_keyboard.h"
+#include "platform/vga/key_words.h"
+#include "platform/vga/us_keyboard.h"
 
 namespace molvek {
 namespace {
@@ -79,53 +80,13 @@ uint8_t ModifierFlags(int param) {
   return flags;
 }
 
-struct NavEntry {
-  uint8_t scan;
-  uint8_t ctrl_scan;
-  uint8_t alt_scan;
-};
-
-constexpr std::array<NavEntry, 10> kNavKeys = {{
-    {scan::kHome, 0x77, 0x97},
-    {scan::kUp, 0x8D, 0x98},
-    {scan::kPageUp, 0x84, 0x99},
-    {scan::kLeft, 0x73, 0x9B},
-    {scan::kRight, 0x74, 0x9D},
-    {scan::kEnd, 0x75, 0x9F},
-    {scan::kDown, 0x91, 0xA0},
-    {scan::kPageDown, 0x76, 0xA1},
-    {scan::kInsert, 0x92, 0xA2},
-    {scan::kDelete, 0x93, 0xA3},
-}};
-
 // A cursor-block key: character 0, and the scan code the BIOS gives for the combination.
 KeyInput NavKey(uint8_t base_scan, uint8_t flags) {
-  uint8_t key_scan = base_scan;
-  for (const NavEntry& entry : kNavKeys) {
-    if (entry.scan != base_scan) continue;
-    if (flags & kAltFlag) {
-      key_scan = entry.alt_scan;
-    } else if (flags & kCtrlFlag) {
-      key_scan = entry.ctrl_scan;
-    }
-  }
-  return {{0, key_scan}, flags};
+  return {CursorBlockKeyWord(base_scan, flags), flags};
 }
 
 // Function key `number` (1..12) with its shift flags.
-KeyInput FunctionKey(int number, uint8_t flags) {
-  const bool low = number <= 10;
-  const int index = low ? number : number - 11;
-  int key_scan = low ? 0x3A + index : 0x85 + index;
-  if (flags & kAltFlag) {
-    key_scan = low ? 0x67 + index : 0x8B + index;
-  } else if (flags & kCtrlFlag) {
-    key_scan = low ? 0x5D + index : 0x89 + index;
-  } else if (flags & kLeftShiftFlag) {
-    key_scan = low ? 0x53 + index : 0x87 + index;
-  }
-  return {{0, static_cast<uint8_t>(key_scan)}, flags};
-}
+KeyInput FunctionKey(int number, uint8_t flags) { return {FunctionKeyWord(number, flags), flags}; }
 
 // Keys named by a letter after CSI or SS3: the cursor keys, Home and End, F1-F4, and the
 // rxvt forms of the shifted (CSI) and Ctrl (SS3) arrows in lower case.

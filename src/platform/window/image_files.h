@@ -8,15 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/window/text_renderer.h"
+#include "platform/vga/text_renderer.h"
 
 namespace molvek {
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<Pixel> pixels;  // row by row, top row first
-};
 
 // A binary PPM (P6, maximum 255) of the picture.
 std::vector<uint8_t> EncodePpm(const Image& image);

@@ -1,6 +1,7 @@
 #include "platform/window/sdl_keys.h"
 
-#include "platform/us_keyboard.h"
+#include "platform/vga/key_words.h"
+#include "platform/vga/us_keyboard.h"
 
 namespace molvek {
 
@@ -19,26 +20,22 @@ constexpr KeyEntry kPlainKeys[] = {
     {SDL_SCANCODE_TAB, {0x09, scan::kTab}},
     {SDL_SCANCODE_RETURN, {0x0D, scan::kEnter}},
     {SDL_SCANCODE_KP_ENTER, {0x0D, scan::kEnter}},
-    {SDL_SCANCODE_F1, {0, 0x3B}},
-    {SDL_SCANCODE_F2, {0, 0x3C}},
-    {SDL_SCANCODE_F3, {0, 0x3D}},
-    {SDL_SCANCODE_F4, {0, 0x3E}},
-    {SDL_SCANCODE_F5, {0, 0x3F}},
-    {SDL_SCANCODE_F6, {0, 0x40}},
-    {SDL_SCANCODE_F7, {0, 0x41}},
-    {SDL_SCANCODE_F8, {0, 0x42}},
-    {SDL_SCANCODE_F9, {0, 0x43}},
-    {SDL_SCANCODE_F10, {0, 0x44}},
-    {SDL_SCANCODE_HOME, {0, scan::kHome}},
-    {SDL_SCANCODE_UP, {0, scan::kUp}},
-    {SDL_SCANCODE_PAGEUP, {0, scan::kPageUp}},
-    {SDL_SCANCODE_LEFT, {0, scan::kLeft}},
-    {SDL_SCANCODE_RIGHT, {0, scan::kRight}},
-    {SDL_SCANCODE_END, {0, scan::kEnd}},
-    {SDL_SCANCODE_DOWN, {0, scan::kDown}},
-    {SDL_SCANCODE_PAGEDOWN, {0, scan::kPageDown}},
-    {SDL_SCANCODE_INSERT, {0, scan::kInsert}},
-    {SDL_SCANCODE_DELETE, {0, scan::kDelete}},
+};
+
+// The grey cursor block, by the plain scan code of each key.
+constexpr KeyEntry kCursorBlockKeys[] = {
+    {SDL_SCANCODE_HOME, {0, scan::kHome}},     {SDL_SCANCODE_UP, {0, scan::kUp}},
+    {SDL_SCANCODE_PAGEUP, {0, scan::kPageUp}}, {SDL_SCANCODE_LEFT, {0, scan::kLeft}},
+    {SDL_SCANCODE_RIGHT, {0, scan::kRight}},   {SDL_SCANCODE_END, {0, scan::kEnd}},
+    {SDL_SCANCODE_DOWN, {0, scan::kDown}},     {SDL_SCANCODE_PAGEDOWN, {0, scan::kPageDown}},
+    {SDL_SCANCODE_INSERT, {0, scan::kInsert}}, {SDL_SCANCODE_DELETE, {0, scan::kDelete}},
+};
+
+// F1..F12 in order of their number.
+constexpr SDL_Scancode kFunctionKeys[] = {
+    SDL_SCANCODE_F1, SDL_SCANCODE_F2,  SDL_SCANCODE_F3,  SDL_SCANCODE_F4,
+    SDL_SCANCODE_F5, SDL_SCANCODE_F6,  SDL_SCANCODE_F7,  SDL_SCANCODE_F8,
+    SDL_SCANCODE_F9, SDL_SCANCODE_F10, SDL_SCANCODE_F11, SDL_SCANCODE_F12,
 };
 
 // The keypad: its scan code, and what it does with Num Lock off.
@@ -90,10 +87,20 @@ SdlKeyTranslator::Result SdlKeyTranslator::KeyDown(SDL_Scancode scancode, SDL_Ke
   const bool alt = (modifiers & KMOD_LALT) != 0;
   const uint8_t letter = LetterOrDigit(sym);
 
-  if (ctrl && (sym == SDLK_c || scancode == SDL_SCANCODE_PAUSE)) return {Outcome::kBreak, {}};
+  if (ctrl && scancode == SDL_SCANCODE_PAUSE) return {Outcome::kBreak, {}};
   if (alt && letter != 0) return {Outcome::kKey, AltKeyForAscii(letter)};
   if (ctrl && letter >= 'a' && letter <= 'z') {
     return {Outcome::kKey, {static_cast<uint8_t>(letter - 'a' + 1), ScanCodeForAscii(letter)}};
+  }
+  const uint8_t flags = ShiftFlagsFor(modifiers);
+  for (int number = 1; number <= 12; ++number) {
+    if (kFunctionKeys[number - 1] == scancode)
+      return {Outcome::kKey, FunctionKeyWord(number, flags)};
+  }
+  for (const KeyEntry& entry : kCursorBlockKeys) {
+    if (entry.scancode == scancode) {
+      return {Outcome::kKey, CursorBlockKeyWord(entry.key.scan, flags)};
+    }
   }
   for (const KeyEntry& entry : kPlainKeys) {
     if (entry.scancode != scancode) continue;

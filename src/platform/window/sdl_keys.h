@@ -22,7 +22,7 @@ class SdlKeyTranslator {
   enum class Outcome {
     kNothing,  // a modifier, or a key whose character comes with the text input
     kKey,      // `key` goes into the keyboard buffer
-    kBreak,    // Ctrl-C or Ctrl-Break
+    kBreak,    // Ctrl-Break (Ctrl-C is a key: the PC decides whether it breaks)
   };
   struct Result {
     Outcome outcome = Outcome::kNothing;

@@ -1,7 +1,7 @@
 // The window machine on SDL's invisible video driver: events pushed as the window system
 // would send them come out as BIOS keys and mouse-driver state, ticks run from its waits,
 // the speaker keeps its pacing, and closing the window turns the keyboard into Esc and N.
-#include "platform/window/window_machine.h"
+#include "platform/window/window_host.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/window/text_renderer.h"
+#include "platform/vga/text_renderer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/us_keyboard.h"
+#include "platform/vga/us_keyboard.h"
 
 #include <array>
 #include <string_view>

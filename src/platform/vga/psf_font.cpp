@@ -1,6 +1,4 @@
-#include "platform/window/psf_font.h"
-
-#include <zlib.h>
+#include "platform/vga/psf_font.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +9,6 @@
 namespace molvek {
 
 namespace {
-
-// No console font comes near this; a larger file is not a font.
-constexpr size_t kMaxFileBytes = 1 << 20;
 
 constexpr uint8_t kPsf1Magic[2] = {0x36, 0x04};
 constexpr uint8_t kPsf1Mode512 = 0x01;
@@ -63,28 +58,6 @@ FontResult ParsePsfFont(std::span<const uint8_t> bytes) {
     return TakeGlyphs(bytes, header_bytes, glyph_count, bytes_per_glyph, width, height);
   }
   return FontError{"not a PSF console font"};
-}
-
-FontResult LoadPsfFont(const std::filesystem::path& path) {
-  // gzopen reads plain files as they are, so one path serves both.
-  struct GzCloser {
-    void operator()(gzFile file) const { gzclose(file); }
-  };
-  errno = 0;
-  std::unique_ptr<gzFile_s, GzCloser> file(gzopen(path.c_str(), "rb"));
-  if (!file) {
-    return FontError{errno != 0 ? std::strerror(errno) : "cannot be opened"};
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[16384];
-  for (;;) {
-    const int got = gzread(file.get(), buffer, sizeof buffer);
-    if (got < 0) return FontError{"the file is damaged (cannot be unpacked)"};
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > kMaxFileBytes) return FontError{"the file is too large for a font"};
-  }
-  return ParsePsfFont(bytes);
 }
 
 }  // namespace molvek

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/window/psf_font.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 
@@ -30,13 +30,11 @@ using Pixel = uint32_t;
 // The colour of palette entry 0-15.
 Pixel VgaColour(int index);
 
-// The mouse driver's text pointer as it shows on screen: the cell it stands on and the masks
-// the cell word under it is passed through.
-struct PointerOverlay {
-  int cell = 0;  // 0..1999
-  uint16_t screen_mask = 0x77FF;
-  uint16_t cursor_mask = 0x7700;
-  friend bool operator==(const PointerOverlay&, const PointerOverlay&) = default;
+// A picture: pixels row by row, top row first.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<Pixel> pixels;
 };
 
 // Draws one cell word at pixel (x, y) of a buffer `stride` pixels wide. The caller sees to

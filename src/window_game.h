@@ -1,17 +1,19 @@
-// `molvek --window`: the game in a window of its own instead of the terminal.
+// The window front end: the PC in a window of its own, drawn with the console font.
 #pragma once
 
 #include <filesystem>
 
-#include "platform/window/window_machine.h"
+#include "platform/pc/pc_machine.h"
+#include "platform/window/window_host.h"
 
 namespace molvek {
 
 // Runs the whole program in a window and returns its exit code; 1, with a message on
 // standard error, when the console font or the window cannot be had.
-int RunWindowGame(int argc, char** argv);
-
-// The same with the font file and the window's options given.
 int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& options);
+
+// Keeps the last screen in the window until a key, a new click anywhere or the window's
+// closing.
+void HoldScreen(PcMachine& machine, WindowHost& host);
 
 }  // namespace molvek

@@ -1,11 +1,14 @@
-#include "platform/window/window_game.h"
+#include "window_game.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <variant>
 
+#include "front_ends.h"
 #include "platform/program_end.h"
+#include "platform/window/font_file.h"
 #include "run/run.h"
+#include "window_icon.h"
 
 namespace molvek {
 
@@ -22,6 +25,23 @@ int RunWindowGame(int /*argc*/, char** /*argv*/) {
   return RunWindowGame(kDefaultFontPath, WindowOptions{});
 }
 
+void HoldScreen(PcMachine& machine, WindowHost& host) {
+  if (host.Closed()) return;
+  host.SetTitle("molvek - press a key or click to close");
+  // A click anywhere in the window counts, not only on the board.
+  machine.MouseSetHorizontalRange(0, kScreenColumns * kMouseUnitsPerCell - 1);
+  machine.MouseSetVerticalRange(0, kScreenRows * kMouseUnitsPerCell - 1);
+  machine.FlushKeyBuffer();
+  // A button still down from the last click does not count; a new press does.
+  uint16_t held = machine.MouseQuery().buttons;
+  for (;;) {
+    if (machine.KeyAvailable() || host.Closed()) return;
+    const uint16_t buttons = machine.MouseQuery().buttons;
+    if ((buttons & ~held) != 0) return;
+    held &= buttons;
+  }
+}
+
 int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& options) {
   const FontResult font = LoadPsfFont(font_path);
   if (const auto* error = std::get_if<FontError>(&font)) {
@@ -33,22 +53,25 @@ int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& o
                  kDefaultFontPackage);
     return 1;
   }
+  WindowOptions with_icon = options;
+  if (with_icon.icon.pixels.empty()) with_icon.icon = WindowIconImage();
   std::string error;
-  const std::unique_ptr<WindowMachine> machine =
-      WindowMachine::Open(std::get<FontImage>(font), options, error);
-  if (!machine) {
+  const std::unique_ptr<WindowHost> host =
+      WindowHost::Open(std::get<FontImage>(font), with_icon, error);
+  if (!host) {
     std::fprintf(stderr, "molvek: %s.\n", error.c_str());
     return 1;
   }
-  ProgramRun run(*machine);
+  PcMachine machine(*host, host->Setup());
+  ProgramRun run(machine);
   const int exit_code = run.Execute();
   // The last screen (the list of the best players, or a run-time error) would vanish with
   // the window: it stays until the player is done reading it. A run declined at the intro
   // or stopped with Ctrl-C ends at once, as it does in the terminal.
   const bool named = run.program().PlayerName != " ";
-  if (exit_code != 255 && (named || exit_code != 0) && !ScreenBlank(machine->Video())) {
+  if (exit_code != 255 && (named || exit_code != 0) && !ScreenBlank(machine.Video())) {
     try {
-      machine->HoldScreen();
+      HoldScreen(machine, *host);
     } catch (const BreakEnd&) {
     }
   }

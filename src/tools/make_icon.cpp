@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/window/image_files.h"
-#include "platform/window/window_icon.h"
+#include "window_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

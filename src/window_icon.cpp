@@ -1,4 +1,4 @@
-#include "platform/window/window_icon.h"
+#include "window_icon.h"
 
 #include "display/glyphs.h"
 

@@ -1,0 +1,151 @@
+// The old PC, written once: the BIOS keyboard buffer and its 15 keys, break checking, the
+// resident mouse driver (range, show counter, text pointer masks, presses latched until the
+// program looks), the timer tick on absolute deadlines, the speaker's pacing, the cursor and
+// the character generator's font. It runs on a Host, which only tells the time, waits for
+// input, shows frames and plays sound; so the terminal, the window, the web page and the
+// tests all get the same PC.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/pc/closing_keys.h"
+#include "platform/pc/host.h"
+#include "platform/pc/mouse_driver.h"
+
+namespace molvek {
+
+// Each tone the program sets lasts this long: a sweep of 2,101 tones takes 105 ms.
+inline constexpr int64_t kSpeakerStep_ns = 50'000;
+
+// The BIOS keyboard buffer holds 15 keys; a key typed into a full buffer is refused with a
+// beep.
+inline constexpr size_t kKeyBufferSize = 15;
+
+// The hardware the PC has, as its BIOS and driver report it.
+struct PcSetup {
+  uint16_t equipment_word = 0x0020;  // initial video mode 80 x 25 colour
+  uint8_t video_mode = 3;
+  EgaInformation ega{0, 3};
+  uint8_t refresh_control = 0x12;  // a VGA answers 12h
+  uint16_t mouse_status = 0xFFFF;  // what driver function 0 returns; 0: no driver
+  // The ROM fonts: 8 x 16 (what a VGA answers for every selector) and, when given, the 8 x 14
+  // font answered for selector 02h (256 x 14 bytes).
+  FontImage rom_font_8x16{};
+  std::vector<uint8_t> rom_font_8x14;
+  std::filesystem::path program_path;
+  std::filesystem::path current_directory = ".";
+};
+
+// The program file and the working folder of this process, for a PC that runs on it.
+void SetProcessPaths(PcSetup& setup);
+
+class PcMachine : public Machine {
+ public:
+  PcMachine(Host& host, PcSetup setup);
+
+  // Shows the screen as it is now (the waits do this on their own).
+  void Refresh();
+  // The screen as it is now, with or without the mouse pointer; it refers to the machine's
+  // own state and is valid while that stays unchanged.
+  PcFrame CurrentFrame(bool with_pointer) const;
+
+  // --- What front ends and tests read back.
+  int64_t TicksRun() const { return ticks_run_; }
+  uint16_t CursorShape() const { return cursor_shape_; }
+  int CursorColumn() const { return cursor_column_; }
+  int CursorRow() const { return cursor_row_; }
+  bool ExtendedBreak() const { return extended_break_; }
+  const MouseDriverState& Driver() const { return driver_; }
+  // The font image last loaded, as the program handed it over (256 x bytes per character).
+  const std::vector<uint8_t>& LoadedFont() const { return loaded_font_; }
+  uint8_t LoadedBytesPerChar() const { return loaded_bytes_per_char_; }
+  // The character generator's font as drawn.
+  const FontImage& Font() const { return font_; }
+
+  // --- Machine.
+  uint16_t EquipmentWord() const override { return setup_.equipment_word; }
+  uint8_t VideoMode() const override { return setup_.video_mode; }
+  void FlushKeyBuffer() override;
+  void SetCursorShape(uint16_t cx) override { cursor_shape_ = cx; }
+  void SetCursorPosition(int column, int row) override {
+    cursor_column_ = column;
+    cursor_row_ = row;
+  }
+  EgaInformation GetEgaInformation() override { return setup_.ega; }
+  uint8_t VideoRefreshControl() override { return setup_.refresh_control; }
+  RomFont GetFontInformation(uint8_t selector) override;
+  void LoadUserFont(std::span<const uint8_t> image, uint16_t count, uint16_t first, uint8_t block,
+                    uint8_t bytes_per_char) override;
+  KeyWord ReadKey() override;
+  bool KeyAvailable() override;
+  uint8_t ShiftFlags() override { return shift_flags_; }
+  uint16_t MouseResetDriver() override;
+  void MouseShowPointer() override { driver_.Show(); }
+  void MouseHidePointer() override { driver_.Hide(); }
+  MouseStatus MouseQuery() override;
+  void MouseSetPosition(uint16_t x, uint16_t y) override { driver_.SetPosition(x, y); }
+  void MouseSetHorizontalRange(uint16_t min_x, uint16_t max_x) override {
+    driver_.SetHorizontalRange(min_x, max_x);
+  }
+  void MouseSetVerticalRange(uint16_t min_y, uint16_t max_y) override {
+    driver_.SetVerticalRange(min_y, max_y);
+  }
+  void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uint16_t cursor_mask) override;
+  void SpeakerTone(uint16_t hz) override;
+  void SpeakerOff() override;
+  void Bell() override;
+  void Delay(uint32_t ms) override;
+  void SetExtendedBreak(bool on) override { extended_break_ = on; }
+  std::filesystem::path ProgramPath() const override { return setup_.program_path; }
+  std::filesystem::path CurrentDirectory() const override { return setup_.current_directory; }
+  bool DisplayClosed() const override { return host_.Closed(); }
+
+ private:
+  int64_t NextTick_ns() const { return start_ns_ + TickTime_ns(ticks_run_ + 1); }
+  // Takes the input that is there and runs the ticks that are due; when there is no input,
+  // sleeps first, at most until `until_ns` or the next tick. Returns true when input
+  // arrived. A break noticed on the way ends the program here.
+  bool Pump(int64_t until_ns, WaitPurpose purpose);
+  void Handle(const HostEvent& event);
+  void HandleMouse(const HostMouse& mouse);
+  void RunDueTicks();
+  // Runs ticks, takes input and shows the screen until the clock reaches `target_ns`.
+  void WaitUntil(int64_t target_ns);
+
+  Host& host_;
+  PcSetup setup_;
+  std::vector<HostEvent> events_;
+
+  int64_t start_ns_ = 0;
+  int64_t ticks_run_ = 0;
+  bool in_tick_ = false;
+
+  std::deque<HostKey> keys_;
+  uint8_t shift_flags_ = 0;
+  bool extended_break_ = false;
+  bool break_pending_ = false;
+  ClosingKeys closing_keys_;
+
+  MouseDriverState driver_;
+  uint16_t buttons_held_ = 0;     // as the device reports them
+  uint16_t buttons_ignored_ = 0;  // pressed outside the pointer's range: not clicks
+  uint16_t buttons_latched_ = 0;  // pressed since the last query: shown down once
+
+  uint16_t cursor_shape_ = 0x0607;
+  int cursor_column_ = 1;
+  int cursor_row_ = 1;
+  FontImage font_{};
+  std::bitset<kFontCharacters> loaded_codes_;
+  std::vector<uint8_t> loaded_font_;
+  uint8_t loaded_bytes_per_char_ = 0;
+
+  bool sounding_ = false;  // tones were set since the last SpeakerOff
+  int64_t sound_start_ns_ = 0;
+  int64_t sound_steps_ = 0;
+};
+
+}  // namespace molvek

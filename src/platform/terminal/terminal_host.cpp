@@ -1,0 +1,181 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/program_end.h"
+
+namespace molvek {
+namespace {
+
+constexpr uint16_t kColourEquipment = 0x0020;      // initial video mode 80 x 25 colour
+constexpr uint16_t kMonochromeEquipment = 0x0030;  // initial video mode 80 x 25 monochrome
+// A wait never sleeps longer than this in one go; the PC simply waits again.
+constexpr int64_t kLongestSleep_ns = 3'600'000'000'000;
+
+HostEvent ToHostEvent(const InputEvent& event) {
+  if (const auto* key = std::get_if<KeyInput>(&event)) return HostKey{key->key, key->shift_flags};
+  const auto& mouse = std::get<MouseInput>(event);
+  HostMouseAction action = HostMouseAction::kMotion;
+  if (mouse.action == MouseAction::kPress) action = HostMouseAction::kPress;
+  if (mouse.action == MouseAction::kRelease) action = HostMouseAction::kRelease;
+  return HostMouse{action, mouse.buttons, mouse.column, mouse.row};
+}
+
+}  // namespace
+
+Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
+  Frame out;
+  out.cells = frame.video;
+  if (with_pointer && frame.pointer) {
+    auto& word = out.cells[static_cast<size_t>(frame.pointer->cell)];
+    word = static_cast<uint16_t>((word & frame.pointer->screen_mask) ^ frame.pointer->cursor_mask);
+  }
+  out.cursor_column = frame.cursor_column;
+  out.cursor_row = frame.cursor_row;
+  out.cursor_visible = frame.cursor_visible;
+  // Codes 131-148 show the program's pictures, drawn by their look-alikes, once it loaded them.
+  bool loaded = true;
+  for (int code = kFirstLoadedGlyph; code <= kLastLoadedGlyph; ++code) {
+    loaded = loaded && frame.loaded.test(static_cast<size_t>(code));
+  }
+  out.glyphs = loaded ? GlyphSet::kLoaded : GlyphSet::kCodePage;
+  return out;
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error, HostClock clock) {
+  std::unique_ptr<TerminalHost> host(new TerminalHost);
+  host->clock_ = clock ? std::move(clock) : HostClock(SteadyNow_ns);
+  host->screen_ = TerminalScreen::Open(error);
+  if (!host->screen_) return nullptr;
+  host->last_.cells.fill(0x0720);
+  return host;
+}
+
+TerminalHost::~TerminalHost() { Shutdown(nullptr); }
+
+PcSetup TerminalHost::Setup() const {
+  PcSetup setup;
+  const bool colour = screen_->Depth() != ColorDepth::kNone;
+  setup.equipment_word = colour ? kColourEquipment : kMonochromeEquipment;
+  setup.video_mode = colour ? 3 : 7;
+  setup.ega = {static_cast<uint8_t>(colour ? 0 : 1), 3};
+  setup.mouse_status = screen_->HasMouse() ? 0xFFFF : 0;
+  // The terminal's own font stands in for the ROM fonts; their shapes are never needed.
+  setup.rom_font_8x14.assign(size_t{kFontCharacters} * 14, 0);
+  SetProcessPaths(setup);
+  return setup;
+}
+
+void TerminalHost::Shutdown(const PcFrame* last_frame) {
+  if (!screen_) return;
+  speaker_.Close();
+  if (closing_signal_ == SIGHUP) {
+    // The terminal may be gone, or nobody may read it any more: what is written from now
+    // on is dropped rather than waited for.
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  }
+  // The last screen as the program left it; the pointer is the driver's and goes with it.
+  if (last_frame != nullptr) last_ = TerminalFrame(*last_frame, false);
+  screen_->Close(&last_);
+  screen_.reset();
+}
+
+void TerminalHost::CloseDisplay(int signal) {
+  if (closing_signal_ == 0) closing_signal_ = signal;
+  speaker_.Close();
+}
+
+// --- Input and signals.
+
+void TerminalHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
+                                std::vector<HostEvent>& events) {
+  if (Closed() || !screen_) return;
+  const int64_t now_ns = Now_ns();
+  int64_t wake_ns = until_ns;
+  if (const std::optional<int64_t> deadline_ms = decoder_.Deadline()) {
+    wake_ns = std::min(wake_ns, *deadline_ms * 1'000'000);
+  }
+  const int64_t wait_ns = std::clamp<int64_t>(wake_ns - now_ns, 0, kLongestSleep_ns);
+  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
+                         static_cast<long>(wait_ns % 1'000'000'000)};
+  std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signals_.ReadFd(), POLLIN, 0}}};
+  const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+
+  decoded_.clear();
+  if (ready > 0 && fds[1].revents != 0) HandleSignals(events);
+  if (ready > 0 && fds[0].revents != 0 && !Closed()) ReadInput();
+  decoder_.Expire(Now_ns() / 1'000'000, decoded_);
+  for (const InputEvent& event : decoded_) events.push_back(ToHostEvent(event));
+}
+
+void TerminalHost::ReadInput() {
+  std::array<uint8_t, 512> bytes;
+  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (count <= 0) {
+    // The terminal is gone: as a hang-up.
+    CloseDisplay(SIGHUP);
+    return;
+  }
+  decoder_.Feed(std::span(bytes.data(), static_cast<size_t>(count)), Now_ns() / 1'000'000,
+                decoded_);
+}
+
+void TerminalHost::HandleSignals(std::vector<HostEvent>& events) {
+  for (int signal : signals_.Drain()) {
+    switch (signal) {
+      case SIGWINCH:
+        screen_->Resize();
+        break;
+      case SIGINT:
+        events.emplace_back(HostBreak{});
+        break;
+      case SIGTSTP:
+        screen_->Suspend();
+        kill(getpid(), SIGSTOP);
+        screen_->Resume();
+        break;
+      case SIGCONT:
+        screen_->Resume();
+        break;
+      case SIGHUP:
+      case SIGTERM:
+        // The player is gone: the games end as with Esc and the scores are saved.
+        CloseDisplay(signal);
+        break;
+      default:  // SIGQUIT ends the program at once with its own status
+        Shutdown(nullptr);
+        SignalPipe::DieBy(signal);
+    }
+  }
+}
+
+// --- Output.
+
+void TerminalHost::Present(const PcFrame& frame) {
+  if (!screen_ || Closed()) return;
+  last_ = TerminalFrame(frame, false);
+  screen_->Present(TerminalFrame(frame, true));
+}
+
+void TerminalHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) { speaker_.Tone(hz); }
+
+int64_t TerminalHost::SpeakerFlush() {
+  // The sound card counts on the steady clock; this host's clock may run elsewhere.
+  const int64_t heard_ns = speaker_.Off();
+  return Now_ns() + std::max<int64_t>(0, heard_ns - SpeakerAudio::Now_ns());
+}
+
+void TerminalHost::Beep() {
+  if (screen_ && !Closed()) screen_->Bell();
+}
+
+}  // namespace molvek

@@ -1,0 +1,73 @@
+// The PC's host on a modern terminal: frames drawn through ncursesw (changed cells only, the
+// mouse pointer laid over them), keys and mouse reports read raw and decoded, the speaker on
+// the sound card, and waits that sleep in ppoll() until input, a signal or the deadline.
+// A hang-up or SIGTERM closes the display: the PC then leaves the games as Esc does, the
+// scores are saved, and the front end ends with the signal's own status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/speaker_audio.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc_machine.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/signal_pipe.h"
+#include "platform/terminal/terminal_screen.h"
+
+namespace molvek {
+
+class TerminalHost final : public Host {
+ public:
+  // Takes the terminal on standard input and output. Returns null and sets `error` when
+  // there is no terminal that can be driven. Time comes from `clock`.
+  static std::unique_ptr<TerminalHost> Open(std::string& error, HostClock clock = {});
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // The PC this terminal makes: colour or monochrome by what the terminal shows, a mouse
+  // driver when the terminal reports the mouse.
+  PcSetup Setup() const;
+
+  // Gives the terminal back as it was found, with `last_frame` (if any) printed on it. Every
+  // end of the program comes here; later calls do nothing. After a hang-up nothing written
+  // can block.
+  void Shutdown(const PcFrame* last_frame);
+
+  // The signal that closed the display (SIGHUP, SIGTERM), 0 while it is open.
+  int ClosingSignal() const { return closing_signal_; }
+
+  // --- Host.
+  int64_t Now_ns() override { return clock_(); }
+  void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
+  void Present(const PcFrame& frame) override;
+  void SpeakerStep(uint16_t hz, int64_t at_ns) override;
+  int64_t SpeakerFlush() override;
+  void Beep() override;
+  bool Closed() const override { return closing_signal_ != 0; }
+
+ private:
+  TerminalHost() = default;
+
+  void ReadInput();
+  void HandleSignals(std::vector<HostEvent>& events);
+  void CloseDisplay(int signal);
+
+  SignalPipe signals_;  // first: the handlers are in place before ncurses starts
+  std::unique_ptr<TerminalScreen> screen_;
+  HostClock clock_;
+  InputDecoder decoder_;
+  std::vector<InputEvent> decoded_;
+  Frame last_{};  // the last frame shown, without the pointer
+  SpeakerAudio speaker_;
+  int closing_signal_ = 0;
+};
+
+// Terminal frame of a PC frame, with the pointer laid over the cells when it is shown.
+Frame TerminalFrame(const PcFrame& frame, bool with_pointer);
+
+}  // namespace molvek
