@@ -14,3 +14,11 @@ fi
 # End-to-end tests drive the real program in real time; one retry absorbs a scheduling hiccup
 # of a loaded machine (a test that fails twice fails the run).
 ctest --test-dir build-test --output-on-failure -j"$(nproc)" --repeat until-pass:2
+
+# The web page, a build of its own by emscripten: the core's tests (those without terminal,
+# window or audio) and the page's own run under node, and the page is played in a real
+# browser (headless chromium, driven by puppeteer-core from npm).
+scripts/install-deps.sh web
+scripts/build-web.sh build-web-test -DCMAKE_BUILD_TYPE=Release -DMOLVEK_STRICT=ON
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+ctest --test-dir build-web-test --output-on-failure

@@ -3,6 +3,7 @@
 // actions on cells.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct KeyCase {
   KeyWord expected;
   uint8_t flags;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.code << " \"" << c.key << "\" modifiers " << int{c.modifiers};
+}
 
 class WebKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -50,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Tab", "Tab", kDomShift, {0, scan::kTab}, kLeftShiftFlag},
         KeyCase{"ArrowUp", "ArrowUp", 0, {0, scan::kUp}, 0},
         KeyCase{"ArrowLeft", "ArrowLeft", kDomCtrl, {0, 0x73}, kCtrlFlag},
-        KeyCase{"Home", "Home", kDomAlt, {0, 0x97}, kAltFlag},
-        KeyCase{"F1", "F1", 0, {0, 0x3B}, 0},
+        KeyCase{"Home", "Home", kDomAlt, {0, 0x97}, kAltFlag}, KeyCase{"F1", "F1", 0, {0, 0x3B}, 0},
         KeyCase{"F1", "F1", kDomShift, {0, 0x54}, kLeftShiftFlag},
         KeyCase{"F12", "F12", 0, {0, 0x86}, 0},
         // Ctrl and Alt with letters and digits: by the layout's letter.
@@ -69,9 +73,9 @@ TEST(WebKeyTest, CtrlBreakBreaksAndKeysWithoutAnAnswerGiveNothing) {
   EXPECT_TRUE(std::holds_alternative<HostBreak>(*pause));
 
   const DomKey nothing[] = {
-      {"ShiftLeft", "Shift", kDomShift},  {"ControlRight", "Control", kDomCtrl},
-      {"BracketLeft", "Dead", 0},         {"Semicolon", "\xC3\xA9", 0},  // é
-      {"BracketLeft", "[", kDomCtrl},     {"Unidentified", "Unidentified", 0},
+      {"ShiftLeft", "Shift", kDomShift}, {"ControlRight", "Control", kDomCtrl},
+      {"BracketLeft", "Dead", 0},        {"Semicolon", "\xC3\xA9", 0},  // é
+      {"BracketLeft", "[", kDomCtrl},    {"Unidentified", "Unidentified", 0},
       {"MetaLeft", "Meta", kDomMeta},
   };
   for (const DomKey& key : nothing) {
