@@ -227,7 +227,7 @@ async function Main() {
     assert.ok(again.some((row) => new RegExp(`Previous\\s+${score}\\b`).test(row)),
               'the player\'s previous score is the win');
     if (screenshotFile) {
-      await page.setViewport({width: 1440, height: 800});
+      await page.setViewport({width: 1600, height: 900});
       await page.screenshot({path: screenshotFile});
       console.log(`  screenshot: ${screenshotFile}`);
     }

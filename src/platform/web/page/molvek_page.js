@@ -48,13 +48,17 @@
   }
   page.notice = Notice;
 
-  // --- The picture: the largest whole factor of device pixels that fits the window.
+  // --- The picture: the largest whole factor of device pixels that fits the window, placed
+  // on whole device pixels (centring alone could put it between two).
   function FitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / kWidth,
-                                                   window.innerHeight * ratio / kHeight)));
+    const room_x = Math.floor(window.innerWidth * ratio);
+    const room_y = Math.floor(window.innerHeight * ratio);
+    const factor = Math.max(1, Math.floor(Math.min(room_x / kWidth, room_y / kHeight)));
     canvas.style.width = (kWidth * factor / ratio) + 'px';
     canvas.style.height = (kHeight * factor / ratio) + 'px';
+    canvas.style.left = (Math.max(0, Math.floor((room_x - kWidth * factor) / 2)) / ratio) + 'px';
+    canvas.style.top = (Math.max(0, Math.floor((room_y - kHeight * factor) / 2)) / ratio) + 'px';
   }
   window.addEventListener('resize', FitCanvas);
   FitCanvas();
