@@ -114,9 +114,16 @@ class Machine {
 // The timer tick period: 65536 / 1193182 seconds, in nanoseconds.
 inline constexpr int64_t kTickPeriodNumerator_ns = 65536LL * 1000000000LL;
 inline constexpr int64_t kTickPeriodDenominator = 1193182;
-// Nanoseconds from the first tick to tick number n (absolute, so there is no drift).
+// Nanoseconds from the first tick to tick number n (absolute, so there is no drift), exact
+// for any run shorter than 290 years: the product n x 65536 x 10^9 would leave 64 bits
+// after two hours and nine minutes, so whole periods of 1193182 ticks (65536 s each) are
+// counted apart from the ticks left over, and those in two steps that stay small.
 constexpr int64_t TickTime_ns(int64_t n) {
-  return n * kTickPeriodNumerator_ns / kTickPeriodDenominator;
+  constexpr int64_t kNanosecondsPerSecond = 1000000000LL;
+  const int64_t whole = n / kTickPeriodDenominator;          // 65536 s each
+  const int64_t units = n % kTickPeriodDenominator * 65536;  // below 7.9 x 10^10
+  return whole * kTickPeriodNumerator_ns + units / kTickPeriodDenominator * kNanosecondsPerSecond +
+         units % kTickPeriodDenominator * kNanosecondsPerSecond / kTickPeriodDenominator;
 }
 
 }  // namespace molvek

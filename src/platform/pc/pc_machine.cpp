@@ -186,7 +186,7 @@ bool PcMachine::KeyAvailable() {
   if (host_.Closed()) return true;
   Refresh();
   const bool arrived = Pump(host_.Now_ns(), WaitPurpose::kInput);
-  if (!keys_.empty()) return true;
+  if (host_.Closed() || !keys_.empty()) return true;
   if (arrived) return false;
   // Nothing there: sleep until input or the next tick, so a polling loop costs nothing.
   Pump(INT64_MAX, WaitPurpose::kInput);

@@ -19,6 +19,8 @@ constexpr uint16_t kMonochromeEquipment = 0x0030;  // initial video mode 80 x 25
 // A wait never sleeps longer than this in one go; the PC simply waits again.
 constexpr int64_t kLongestSleep_ns = 3'600'000'000'000;
 
+}  // namespace
+
 HostEvent ToHostEvent(const InputEvent& event) {
   if (const auto* key = std::get_if<KeyInput>(&event)) return HostKey{key->key, key->shift_flags};
   const auto& mouse = std::get<MouseInput>(event);
@@ -27,8 +29,6 @@ HostEvent ToHostEvent(const InputEvent& event) {
   if (mouse.action == MouseAction::kRelease) action = HostMouseAction::kRelease;
   return HostMouse{action, mouse.buttons, mouse.column, mouse.row};
 }
-
-}  // namespace
 
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
   Frame out;

@@ -67,6 +67,9 @@ class TerminalHost final : public Host {
   int closing_signal_ = 0;
 };
 
+// The PC's event for an event the terminal's input decoder found.
+HostEvent ToHostEvent(const InputEvent& event);
+
 // Terminal frame of a PC frame, with the pointer laid over the cells when it is shown.
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer);
 
