@@ -11,7 +11,7 @@ import path from 'node:path';
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, ClickCell, kBlue, kCellHeight, kCellWidth,
   kColumns, kHeight, kWidth, LaunchBrowser, ReadPpm, ReadPsfGlyphs, ScreenReader,
-  ScriptedWonGame, StartServer, WaitFor,
+  ScriptedWonGame, StartServer, TapCell, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotFile] = process.argv.slice(2);
@@ -148,7 +148,7 @@ async function Main() {
     const page = await browser.newPage();
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
     await page.evaluateOnNewDocument(TapWebAudio);
-    await page.setViewport({width: 1000, height: 600});
+    await page.setViewport({width: 1000, height: 600, hasTouch: true});
     await page.goto(server.url);
 
     Step('the intro, the sound question and the name field answered by keys');
@@ -163,11 +163,16 @@ async function Main() {
                   (skipped ? ' (the running clock left out)' : ''));
     }
 
-    Step(`the won game played by clicks: ${game.moves.length} moves, every answer read back`);
+    Step(`the won game played by clicks: ${game.moves.length} moves (the second one a tap of ` +
+         'a finger), every answer read back');
     let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue);
     for (let i = 0; i < game.moves.length; ++i) {
       const cell = BoardCell(game.moves[i]);
-      await ClickCell(page, cell.column, cell.row);
+      if (i === 1) {
+        await TapCell(page, cell.column, cell.row);
+      } else {
+        await ClickCell(page, cell.column, cell.row);
+      }
       if (i >= game.answers.length) break;
       const before = computer;
       computer = await WaitFor(`the computer's answer to move ${i + 1}`, async () => {
@@ -227,7 +232,7 @@ async function Main() {
     assert.ok(again.some((row) => new RegExp(`Previous\\s+${score}\\b`).test(row)),
               'the player\'s previous score is the win');
     if (screenshotFile) {
-      await page.setViewport({width: 1600, height: 900});
+      await page.setViewport({width: 1600, height: 900, hasTouch: true});
       await page.screenshot({path: screenshotFile});
       console.log(`  screenshot: ${screenshotFile}`);
     }

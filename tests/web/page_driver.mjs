@@ -181,6 +181,12 @@ export async function ClickCell(page, column, row) {
   await page.mouse.click(point.x, point.y);
 }
 
+// A finger's tap on the middle of a cell (the page's viewport must have touch).
+export async function TapCell(page, column, row) {
+  const point = await CellCentre(page, column, row);
+  await page.touchscreen.tap(point.x, point.y);
+}
+
 // The board's points hold markers at screen cells (2 x column - 6, row - 3), counted from 0,
 // for board positions (row, column) 5..23.
 export function BoardCell(point) {
