@@ -9,7 +9,8 @@ packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev consol
 for set in "$@"; do
   case "$set" in
     test)
-      packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool)
+      packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool
+        clang faketime libfaketime)
       ;;
     web)
       packages+=(emscripten chromium python3)
