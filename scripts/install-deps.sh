@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages molvek needs to build, play and test, when any is missing.
-# Usage: scripts/install-deps.sh [test]
+# Usage: scripts/install-deps.sh [test] [web]
+#   test: what the tests need; web: what the web page needs to be built, served and tested
+#   (emscripten, a browser, node and npm).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
-if [[ "${1:-}" == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool
-    fonts-dejavu-core fontconfig clang faketime libfaketime)
-fi
+for set in "$@"; do
+  case "$set" in
+    test)
+      packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool
+        fonts-dejavu-core fontconfig clang faketime libfaketime)
+      ;;
+    web)
+      packages+=(emscripten chromium python3)
+      # node and npm may come from another source than Debian's packages: take what is there.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    *)
+      echo "install-deps.sh: unknown set '$set' (test, web)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -19,6 +19,14 @@ ctest --test-dir build-test --output-on-failure -L e2e
 # Every fuzz target built with clang and libFuzzer, and run for a few seconds.
 fuzz/build_fuzz.sh --smoke
 
+# The web page, a build of its own by emscripten: the core's tests (those without terminal,
+# window or audio) and the page's own run under node, and the page is played in a real
+# browser (headless chromium, driven by puppeteer-core from npm).
+scripts/install-deps.sh web
+scripts/build-web.sh build-web-test -DCMAKE_BUILD_TYPE=Release -DMOLVEK_STRICT=ON
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+ctest --test-dir build-web-test --output-on-failure
+
 # The Debian package: built from a clean copy of the sources into build-deb/, checked with
 # lintian and dpkg-deb, and the game extracted from it played once in a pseudo-terminal.
 tests/package/check_package.sh build-test/tests/package/molvek_package_test

@@ -12,7 +12,6 @@
 namespace molvek {
 namespace {
 
-constexpr uint8_t kMarker = 25;
 constexpr uint8_t kFieldAttr = 0x31;
 constexpr uint8_t kMarkerAttr = 0x3C;   // (31h AND 70h) OR 0Ch
 constexpr uint16_t kSentinel = 0x5A2A;  // "*" in 5Ah: a cell the field must not touch

@@ -65,12 +65,12 @@ Bytes Times(const Bytes& record, int count) {
 
 class ScoreFilesTest : public ::testing::Test {
  protected:
-  ScoreFilesTest() : machine_(Setup()), run_(machine_) {
+  ScoreFilesTest() : machine_(FolderSetup()), run_(machine_) {
     program().PlayerName = "BOB       ";
     program().PlayerNameLength = 3;
   }
 
-  HeadlessSetup Setup() const {
+  HeadlessSetup FolderSetup() const {
     HeadlessSetup setup;
     setup.current_directory = dir_.path();
     return setup;
@@ -125,7 +125,7 @@ TEST_F(ScoreFilesTest, ScoresAreStoredLowByteFirst) {
       Bytes(log.begin(), log.begin() + 13),
       Concat({{0x0A}, Bytes{'B', 'O', 'B', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, {0x02, 0x01}}));
   // The next run finds the player with that score.
-  HeadlessMachine next_machine(Setup());
+  HeadlessMachine next_machine(FolderSetup());
   ProgramRun next(next_machine);
   next.program().PlayerName = "BOB       ";
   LoadScores(next.program());
@@ -224,7 +224,7 @@ TEST_P(GoneFileTest, EndsTheRunThroughFatalExitWithoutCreatingIt) {
   fs::remove(LogPath());
   fs::remove(TopPath());
 
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(FolderSetup());
   ProgramRun run(machine);
   run.program().PlayerName = "BOB       ";
   LoadScores(run.program());

@@ -1,0 +1,205 @@
+// Figures of molvek's web page in headless chromium: the size of what a browser downloads,
+// the time from loading the page to the intro drawn, the processor time the page takes idle
+// on the game screen, and the time from a click to the marker drawn.
+//
+// Usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/web)
+import {readFileSync, readdirSync} from 'node:fs';
+import path from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+import {
+  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser,
+  ReadPsfGlyphs, ScreenReader, ScriptedWonGame, Sleep, StartServer, WaitFor,
+} from '../tests/web/page_driver.mjs';
+
+const [pageDir, sourceDir] = process.argv.slice(2);
+if (!pageDir || !sourceDir) {
+  console.error('usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR');
+  process.exit(2);
+}
+const reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf')));
+
+function Kb(bytes) {
+  return `${(bytes / 1024).toFixed(1)} KB`;
+}
+
+function Median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Notes the time of every picture the page puts on its canvas, with the rectangle, and of
+// every pointer press and animation frame.
+function TapPage() {
+  window.molvekBench = {presents: [], presses: [], frames: []};
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const result = put.apply(this, args);
+    window.molvekBench.presents.push(
+        {t: performance.now(), x: args[3] || 0, y: args[4] || 0, w: args[5], h: args[6]});
+    return result;
+  };
+  document.addEventListener('pointerdown', () => {
+    const t = performance.now();
+    window.molvekBench.presses.push(t);
+    requestAnimationFrame(() => window.molvekBench.frames.push({press: t, frame: performance.now()}));
+  }, true);
+}
+
+async function ScreenShows(page, text) {
+  return reader.Text(await CanvasPixels(page)).some((row) => row.includes(text));
+}
+
+function Sizes() {
+  console.log('Download (what a browser fetches):');
+  let total = 0;
+  let totalGzip = 0;
+  for (const name of readdirSync(pageDir).sort()) {
+    const bytes = readFileSync(path.join(pageDir, name));
+    const gzip = gzipSync(bytes, {level: 9}).length;
+    console.log(`  ${name.padEnd(16)} ${Kb(bytes.length).padStart(10)} raw ${Kb(gzip).padStart(10)} gzip`);
+    if (name === 'molvek.wasm' || name === 'molvek.js') {
+      total += bytes.length;
+      totalGzip += gzip;
+    }
+  }
+  console.log(`  wasm + JS        ${Kb(total).padStart(10)} raw ${Kb(totalGzip).padStart(10)} gzip` +
+              '   (goal: under 200 KB gzip)');
+}
+
+async function LoadTimes(browser, url) {
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(TapPage);
+    await page.goto(url);
+    await WaitFor('the intro', () => ScreenShows(page, 'Wanna Play?'));
+    // The intro is drawn by the last picture before the program waits for the answer.
+    await Sleep(300);
+    times.push(await page.evaluate(() => window.molvekBench.presents.at(-1).t));
+    await context.close();
+  }
+  console.log(`Load to intro drawn: first ${times[0].toFixed(0)} ms, median of 5 ` +
+              `${Median(times).toFixed(0)} ms   (goal: under 1 s)`);
+}
+
+// Processor time of the browser's processes (all of them: browser, renderer, GPU...), in
+// seconds, from /proc.
+function BrowserCpuSeconds(rootPid) {
+  const parents = new Map();
+  const cpu = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(entry), Number(fields[1]));
+    cpu.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+  }
+  let ticks = 0;
+  for (const [pid, value] of cpu) {
+    for (let p = pid; p > 1; p = parents.get(p)) {
+      if (p === rootPid) {
+        ticks += value;
+        break;
+      }
+      if (!parents.has(p)) break;
+    }
+  }
+  return ticks / 100;  // clock ticks of 10 ms
+}
+
+async function IdleAndClicks(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(TapPage);
+  await page.setViewport({width: 1000, height: 600});
+  await page.goto(url);
+  await WaitFor('the intro', () => ScreenShows(page, 'Wanna Play?'));
+  await page.keyboard.press('y');
+  await WaitFor('the sound question', () => ScreenShows(page, 'Sound ON?'));
+  await page.keyboard.press('n');
+  await WaitFor('the name field', () => ScreenShows(page, 'Enter Name Please'));
+  await page.keyboard.type('bench');
+  await page.keyboard.press('Enter');
+  await WaitFor('the game screen', async () =>
+    BoardPointsWithColour(await CanvasPixels(page), kBlue).length === 1);
+
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const mainThread = async () => (await session.send('Performance.getMetrics'))
+      .metrics.find((m) => m.name === 'TaskDuration').value;
+  await Sleep(1000);
+  const pid = browser.process().pid;
+  const main0 = await mainThread();
+  const all0 = BrowserCpuSeconds(pid);
+  const presents0 = await page.evaluate(() => window.molvekBench.presents.length);
+  const seconds = 10;
+  await Sleep(seconds * 1000);
+  const main1 = await mainThread();
+  const all1 = BrowserCpuSeconds(pid);
+  const presents1 = await page.evaluate(() => window.molvekBench.presents.length);
+  console.log(`Idle on the game screen over ${seconds} s: page main thread ` +
+              `${((main1 - main0) / seconds * 100).toFixed(2)} % of a core, all browser ` +
+              `processes ${((all1 - all0) / seconds * 100).toFixed(1)} %, ` +
+              `${((presents1 - presents0) / seconds).toFixed(1)} canvas updates a second ` +
+              '(goal: under 1 % of a core)');
+
+  // Click to marker: from the press to the first picture that covers the clicked cell,
+  // set against the next animation frame after the press.
+  const game = ScriptedWonGame(sourceDir);
+  const delays = [];
+  let beforeFrame = 0;
+  let computer = 1;
+  for (let i = 0; i < game.answers.length; ++i) {
+    const cell = BoardCell(game.moves[i]);
+    const point = await CellCentre(page, cell.column, cell.row);
+    await page.mouse.move(point.x, point.y);
+    await Sleep(200);
+    const start = await page.evaluate(() => window.molvekBench.presents.length);
+    await page.mouse.down();
+    await page.mouse.up();
+    computer = await WaitFor('the computer\'s answer', async () => {
+      const count = BoardPointsWithColour(await CanvasPixels(page), kBlue).length;
+      return count > computer ? count : false;
+    });
+    const result = await page.evaluate((first, column, row) => {
+      const bench = window.molvekBench;
+      const press = bench.presses.at(-1);
+      const frame = bench.frames.find((f) => f.press === press);
+      const x = column * 9;
+      const y = row * 16;
+      const marker = bench.presents.slice(first).find((p) =>
+        p.t >= press && p.x <= x && x < p.x + p.w && p.y <= y && y < p.y + p.h);
+      return {delay: marker.t - press, beforeFrame: frame && marker.t <= frame.frame};
+    }, start, cell.column, cell.row);
+    delays.push(result.delay);
+    if (result.beforeFrame) ++beforeFrame;
+  }
+  console.log(`Click to marker drawn: median ${Median(delays).toFixed(1)} ms, most ` +
+              `${Math.max(...delays).toFixed(1)} ms; ${beforeFrame} of ${delays.length} drawn ` +
+              'before the next animation frame (goal: the next animation frame)');
+  await page.close();
+}
+
+async function Main() {
+  Sizes();
+  const server = await StartServer(pageDir);
+  const browser = await LaunchBrowser();
+  try {
+    await LoadTimes(browser, server.url);
+    await IdleAndClicks(browser, server.url);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+}
+
+Main().catch((error) => {
+  console.error(`web benchmark failed: ${error.message}`);
+  process.exit(1);
+});

@@ -1,0 +1,339 @@
+// molvek's page: the canvas, the keyboard and the pointer, Web Audio and the browser's own
+// storage, as the program's web host reaches them. Everything the old PC did lives in the
+// program; this file only moves pixels, events, samples and files, and fits the picture to
+// the page.
+//
+// It runs before the program is loaded (the build passes it as emscripten's pre-js), so it
+// sees the program's `Module`, `FS`, `IDBFS` and heap views by name.
+
+(function () {
+  'use strict';
+
+  // The VGA text screen: 80 x 25 cells of 9 x 16 dots.
+  const kWidth = 720;
+  const kHeight = 400;
+  // The folder the program plays in: its score files and its run count, kept in IndexedDB.
+  const kDataFolder = '/molvek';
+  // The console font, served beside the page, and where the program reads it.
+  const kFontFile = 'default8x16.psf';
+  const kFontFolder = '/font';
+  // How far ahead of the audio clock a sound is scheduled, so its start is never cut.
+  const kAudioLead_s = 0.02;
+  // Kinds of events, as the host reads them (web_page.h).
+  const kKeyEvent = 1;
+  const kPointerEvent = 2;
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', {alpha: false});
+  const image = context.createImageData(kWidth, kHeight);
+  const imageWords = new Uint32Array(image.data.buffer);
+  const noticeLine = document.getElementById('notice');
+
+  const page = {
+    events: [],       // keys and pointer changes not yet taken by the program
+    wake: null,       // ends the program's current wait early
+    pointer: {x: 0, y: 0, buttons: 0},
+    modifiers: 0,     // bits as kModifier* in web_page.h
+    audio: null,      // the AudioContext, made on the first key or click
+    audioEnd_s: 0,    // where on the audio clock the last sound handed over ends
+    storageReady: false,
+    storageChanged: false,  // a file of the data folder changed since it was last stored
+    syncing: false,
+    storageFailed: false,
+  };
+  Module['molvekPage'] = page;
+
+  function Notice(text) {
+    noticeLine.textContent = text;
+  }
+  page.notice = Notice;
+
+  // --- The picture: the largest whole factor of device pixels that fits the window, placed
+  // on whole device pixels (centring alone could put it between two).
+  function FitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const room_x = Math.floor(window.innerWidth * ratio);
+    const room_y = Math.floor(window.innerHeight * ratio);
+    const factor = Math.max(1, Math.floor(Math.min(room_x / kWidth, room_y / kHeight)));
+    canvas.style.width = (kWidth * factor / ratio) + 'px';
+    canvas.style.height = (kHeight * factor / ratio) + 'px';
+    canvas.style.left = (Math.max(0, Math.floor((room_x - kWidth * factor) / 2)) / ratio) + 'px';
+    canvas.style.top = (Math.max(0, Math.floor((room_y - kHeight * factor) / 2)) / ratio) + 'px';
+  }
+  window.addEventListener('resize', FitCanvas);
+  FitCanvas();
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, kWidth, kHeight);
+
+  // Copies a rectangle of the host's pixels (0xAARRGGBB words, `stride` to a row) to the
+  // canvas; the canvas wants the bytes R, G, B, A, which on every browser's little-endian
+  // words is 0xAABBGGRR.
+  page.present = function (address, stride, x, y, width, height) {
+    const words = HEAPU32;
+    for (let row = y; row < y + height; ++row) {
+      let from = (address >> 2) + row * stride + x;
+      let to = row * kWidth + x;
+      for (let i = 0; i < width; ++i) {
+        const argb = words[from++];
+        imageWords[to++] = (argb & 0xFF00FF00) | ((argb >>> 16) & 0xFF) | ((argb & 0xFF) << 16);
+      }
+    }
+    context.putImageData(image, 0, 0, x, y, width, height);
+  };
+
+  page.setTitle = function (text) {
+    document.title = text;
+  };
+
+  // --- Input. Every event wakes a waiting program at once.
+  function Push(event) {
+    page.events.push(event);
+    if (page.wake !== null) {
+      const wake = page.wake;
+      page.wake = null;
+      wake();
+    }
+  }
+
+  function ModifierBits(event) {
+    let bits = 0;
+    if (event.shiftKey) bits |= 1;
+    if (event.ctrlKey) bits |= 2;
+    if (event.altKey) bits |= 4;
+    if (event.getModifierState) {
+      if (event.getModifierState('AltGraph')) bits |= 8;
+      if (event.getModifierState('NumLock')) bits |= 16;
+      if (event.getModifierState('CapsLock')) bits |= 32;
+    }
+    if (event.metaKey) bits |= 64;
+    if (event.location === KeyboardEvent.DOM_KEY_LOCATION_RIGHT && event.key === 'Shift') {
+      bits |= 128;  // the right Shift is down
+    }
+    return bits;
+  }
+
+  // Keys the browser keeps for itself: reloading, full screen, developer tools, and the
+  // combinations of the system key or of Ctrl with anything but C (the game's break).
+  function BrowserKeepsKey(event) {
+    if (event.metaKey) return true;
+    if (event.ctrlKey && event.code !== 'KeyC' && event.code !== 'Pause') return true;
+    return event.code === 'F5' || event.code === 'F11' || event.code === 'F12';
+  }
+
+  document.addEventListener('keydown', function (event) {
+    ResumeAudio();
+    page.modifiers = ModifierBits(event);
+    if (event.isComposing) return;
+    Push({kind: kKeyEvent, code: event.code || '', key: event.key || '',
+          modifiers: page.modifiers});
+    if (!BrowserKeepsKey(event)) event.preventDefault();
+  });
+  document.addEventListener('keyup', function (event) {
+    page.modifiers = ModifierBits(event);
+  });
+
+  // The pointer in the canvas's own pixels, whatever its size on the page.
+  function PointerAt(event, buttons) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * kWidth / box.width);
+    const y = Math.floor((event.clientY - box.top) * kHeight / box.height);
+    page.pointer = {
+      x: Math.min(kWidth - 1, Math.max(0, x)),
+      y: Math.min(kHeight - 1, Math.max(0, y)),
+      buttons: buttons,
+    };
+    Push({kind: kPointerEvent, x: page.pointer.x, y: page.pointer.y, buttons: buttons});
+  }
+
+  // A finger or a pen holds the left button while it touches; a mouse reports its own.
+  function ButtonsOf(event, touching) {
+    if (event.pointerType === 'mouse') return event.buttons & 7;
+    return touching ? 1 : 0;
+  }
+
+  canvas.addEventListener('pointerdown', function (event) {
+    ResumeAudio();
+    canvas.setPointerCapture(event.pointerId);
+    PointerAt(event, ButtonsOf(event, true));
+    event.preventDefault();
+  });
+  canvas.addEventListener('pointermove', function (event) {
+    PointerAt(event, ButtonsOf(event, event.buttons !== 0));
+  });
+  canvas.addEventListener('pointerup', function (event) {
+    PointerAt(event, ButtonsOf(event, false));
+  });
+  canvas.addEventListener('pointercancel', function (event) {
+    PointerAt(event, 0);
+  });
+  canvas.addEventListener('contextmenu', function (event) {
+    event.preventDefault();
+  });
+  // A release away from the page is never seen; a held button must not stay held.
+  window.addEventListener('blur', function () {
+    page.modifiers = 0;
+    if (page.pointer.buttons !== 0) {
+      page.pointer = {x: page.pointer.x, y: page.pointer.y, buttons: 0};
+      Push({kind: kPointerEvent, x: page.pointer.x, y: page.pointer.y, buttons: 0});
+    }
+  });
+  window.focus();
+
+  // Moves the oldest event into the host's PageEvent (web_page.h): five 32-bit fields, then
+  // two strings of `textBytes` bytes each. Returns 0 when there is none.
+  page.takeEvent = function (fields, code, key, textBytes) {
+    const event = page.events.shift();
+    if (event === undefined) return 0;
+    const at = fields >> 2;
+    HEAP32[at] = event.kind;
+    HEAP32[at + 1] = event.x || 0;
+    HEAP32[at + 2] = event.y || 0;
+    HEAP32[at + 3] = event.buttons || 0;
+    HEAP32[at + 4] = event.modifiers || 0;
+    stringToUTF8(event.code || '', code, textBytes);
+    stringToUTF8(event.key || '', key, textBytes);
+    return 1;
+  };
+
+  // Resolves when an event arrives or after `timeout_ms`; the program sleeps meanwhile and
+  // the browser goes on with everything else. The score files are put in storage here, when
+  // they have changed since they were last put there.
+  page.waitForEvent = function (timeout_ms) {
+    SyncStorageIfChanged();
+    if (page.events.length > 0 || timeout_ms <= 0) return Promise.resolve();
+    return new Promise(function (resolve) {
+      const timer = setTimeout(function () {
+        page.wake = null;
+        resolve();
+      }, timeout_ms);
+      page.wake = function () {
+        clearTimeout(timer);
+        resolve();
+      };
+    });
+  };
+
+  // --- Sound. Browsers start sound only after the player has pressed a key or clicked;
+  // until then, and wherever sound is refused, the samples are dropped and the program keeps
+  // its own pacing.
+  function ResumeAudio() {
+    if (page.audio === null) {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) {
+        page.audio = undefined;
+        return;
+      }
+      try {
+        page.audio = new AudioContextClass();
+      } catch (error) {
+        page.audio = undefined;
+        return;
+      }
+    }
+    if (page.audio && page.audio.state === 'suspended') page.audio.resume().catch(function () {});
+  }
+
+  // Plays `count` 16-bit samples at `rate` Hz right after the sound handed over before
+  // (the browser converts the rate to the device's). Returns the seconds until they will
+  // have been heard, 0 when they are dropped.
+  page.playSamples = function (address, count, rate) {
+    const audio = page.audio;
+    if (!audio || audio.state !== 'running' || count <= 0) return 0;
+    const buffer = audio.createBuffer(1, count, rate);
+    const channel = buffer.getChannelData(0);
+    const first = address >> 1;
+    for (let i = 0; i < count; ++i) channel[i] = HEAP16[first + i] / 32768;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    const start_s = Math.max(audio.currentTime + kAudioLead_s, page.audioEnd_s);
+    source.start(start_s);
+    page.audioEnd_s = start_s + count / rate;
+    return page.audioEnd_s - audio.currentTime;
+  };
+
+  // --- Storage: the data folder lives in IndexedDB. The program reads and writes ordinary
+  // files; whenever one of the folder is closed, renamed or removed (after every save), the
+  // folder is put in storage at the program's next wait. It is read from storage before the
+  // program starts.
+  function InDataFolder(name) {
+    return typeof name === 'string' && name.startsWith(kDataFolder + '/');
+  }
+
+  function WatchDataFolder() {
+    const close = FS.close;
+    FS.close = function (stream) {
+      if (stream && InDataFolder(stream.path)) page.storageChanged = true;
+      return close.apply(this, arguments);
+    };
+    for (const name of ['rename', 'unlink', 'rmdir']) {
+      const change = FS[name];
+      FS[name] = function (path) {
+        if (InDataFolder(path)) page.storageChanged = true;
+        return change.apply(this, arguments);
+      };
+    }
+  }
+
+  function SyncStorageIfChanged() {
+    if (!page.storageReady || page.syncing || !page.storageChanged) return;
+    page.syncing = true;
+    page.storageChanged = false;
+    FS.syncfs(false, function (error) {
+      page.syncing = false;
+      if (error) {
+        if (!page.storageFailed) Notice('Scores cannot be kept in this browser: ' + error);
+        page.storageFailed = true;
+        return;
+      }
+      SyncStorageIfChanged();  // anything written while the last copy was made
+    });
+  }
+
+  function LoadStorage() {
+    FS.mkdir(kDataFolder);
+    FS.mount(IDBFS, {}, kDataFolder);
+    WatchDataFolder();
+    addRunDependency('molvek-storage');
+    FS.syncfs(true, function (error) {
+      if (error) {
+        page.storageFailed = true;
+        Notice('Scores cannot be kept in this browser: ' + error);
+      } else {
+        page.storageReady = true;
+      }
+      removeRunDependency('molvek-storage');
+    });
+  }
+
+  // The font is fetched at once, beside the program's own download; the program starts once
+  // it is in place.
+  const fontBytes = fetch(kFontFile).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  });
+
+  function PlaceFont() {
+    addRunDependency('molvek-font');
+    fontBytes
+        .then(function (bytes) {
+          FS.mkdir(kFontFolder);
+          FS.writeFile(kFontFolder + '/' + kFontFile, new Uint8Array(bytes));
+        })
+        .catch(function (error) {
+          Notice('molvek: cannot load the console font ' + kFontFile + ': ' + error.message);
+        })
+        .finally(function () {
+          removeRunDependency('molvek-font');
+        });
+  }
+
+  Module['preRun'] = (Module['preRun'] || []).concat([LoadStorage, PlaceFont]);
+  Module['print'] = function (text) {
+    console.log(text);
+  };
+  Module['printErr'] = function (text) {
+    console.error(text);
+    Notice(text);
+  };
+})();

@@ -1,0 +1,96 @@
+#include "platform/web/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/pc/pc_machine.h"
+#include "platform/web/page_input.h"
+#include "platform/web/web_page.h"
+
+namespace molvek {
+
+namespace {
+
+constexpr int kSampleRate = 48'000;
+constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
+// The console's beep: the BIOS's 896 Hz, for a quarter of a second.
+constexpr uint16_t kBellHz = 896;
+constexpr int64_t kBell_ns = 250'000'000;
+
+}  // namespace
+
+WebHost::WebHost() : wave_(kSpeakerStep_ns, kSampleRate) {}
+
+int64_t WebHost::Now_ns() { return static_cast<int64_t>(std::llround(web::NowMs() * 1e6)); }
+
+bool WebHost::TakeEvents(std::vector<HostEvent>& events) {
+  const size_t before = events.size();
+  web::PageEvent event;
+  while (web::TakeEvent(event)) {
+    if (event.kind == web::PageEventKind::kKey) {
+      const DomKey key{event.code, event.key, static_cast<uint8_t>(event.modifiers)};
+      if (std::optional<HostEvent> translated = TranslateDomKey(key)) {
+        events.push_back(*translated);
+      }
+    } else if (event.kind == web::PageEventKind::kPointer) {
+      buttons_ = TranslatePointer(buttons_, event.x, event.y, static_cast<uint16_t>(event.buttons),
+                                  events);
+    }
+  }
+  return events.size() > before;
+}
+
+void WebHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
+                           std::vector<HostEvent>& events) {
+  if (TakeEvents(events)) return;
+  const int64_t now_ns = Now_ns();
+  // Whole milliseconds, rounded up: a wake-up is never early by more than the PC absorbs.
+  const int64_t wait_ms = std::max<int64_t>(
+      0, (until_ns - now_ns + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  web::WaitForEvent(static_cast<int>(std::min<int64_t>(wait_ms, 60'000)));
+  TakeEvents(events);
+}
+
+void WebHost::Present(const PcFrame& frame) {
+  const PixelRect changed = renderer_.Render(frame.video, frame.font, frame.pointer);
+  if (changed.Empty()) return;
+  const Pixel* first = renderer_.Pixels().data();
+  web::PresentPixels(first, renderer_.Width(), changed.x, changed.y, changed.width, changed.height);
+}
+
+void WebHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) { wave_.AppendStep(hz, samples_); }
+
+int64_t WebHost::SpeakerFlush() {
+  const double heard_s = web::PlaySamples(samples_, kSampleRate);
+  samples_.clear();
+  wave_.Restart();
+  return Now_ns() + static_cast<int64_t>(heard_s * 1e9);
+}
+
+void WebHost::Beep() {
+  SquareWave bell(kSpeakerStep_ns, kSampleRate);
+  std::vector<int16_t> samples;
+  for (int64_t step = 0; step < kBell_ns / kSpeakerStep_ns; ++step)
+    bell.AppendStep(kBellHz, samples);
+  web::PlaySamples(samples, kSampleRate);
+}
+
+void WebHost::SetTitle(const std::string& title) { web::SetTitle(title); }
+
+void WebHost::HoldScreen(const std::string& title) {
+  SetTitle(title);
+  std::vector<HostEvent> events;
+  for (;;) {
+    events.clear();
+    WaitForInput(Now_ns() + 60'000 * kNanosecondsPerMillisecond, WaitPurpose::kInput, events);
+    for (const HostEvent& event : events) {
+      const auto* mouse = std::get_if<HostMouse>(&event);
+      if (mouse == nullptr || mouse->action == HostMouseAction::kPress) {
+        SetTitle("molvek");
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace molvek

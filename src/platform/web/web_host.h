@@ -1,0 +1,46 @@
+// The PC's host in a web page: video memory drawn with the VGA renderer into the page's
+// 720 x 400 canvas, the page's keys and pointer taken as the PC's input, time from the
+// page's clock, every wait a sleep that gives control back to the browser, and the speaker's
+// square wave played through Web Audio.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio/square_wave.h"
+#include "platform/pc/host.h"
+#include "platform/vga/text_renderer.h"
+
+namespace molvek {
+
+class WebHost final : public Host {
+ public:
+  WebHost();
+
+  // Keeps the screen as it is until a key or a button pressed, with `title` as the page's
+  // title meanwhile.
+  void HoldScreen(const std::string& title);
+  void SetTitle(const std::string& title);
+
+  // --- Host.
+  int64_t Now_ns() override;
+  void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
+  void Present(const PcFrame& frame) override;
+  void SpeakerStep(uint16_t hz, int64_t at_ns) override;
+  int64_t SpeakerFlush() override;
+  void Beep() override;
+  // A page is never closed under the program: closing the tab ends everything at once.
+  bool Closed() const override { return false; }
+
+ private:
+  // Appends the events the page has queued; true when there were any.
+  bool TakeEvents(std::vector<HostEvent>& events);
+
+  TextRenderer renderer_{DotMode::kNineDots};
+  uint16_t buttons_ = 0;  // held, as last reported to the PC
+  SquareWave wave_;
+  std::vector<int16_t> samples_;
+};
+
+}  // namespace molvek
