@@ -1,6 +1,8 @@
 // molvek in a web page: the program on the PC core with the page as its host. Each run
 // starts as typing the program's name would; when it ends, its last screen stays until a key
 // or a click starts the next.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,9 @@ molvek::FontResult ReadFont() {
 }  // namespace
 
 int main() {
+  // The browser's file system starts with a mask that takes every permission away, so a
+  // file the game creates would be read-only: the mask of an ordinary desktop session.
+  ::umask(022);
   const molvek::FontResult font = ReadFont();
   if (const auto* error = std::get_if<molvek::FontError>(&font)) {
     std::fprintf(stderr, "molvek: cannot read the console font: %s.\n", error->message.c_str());

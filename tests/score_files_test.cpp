@@ -365,7 +365,7 @@ TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
   }
   EXPECT_TRUE(FolderEntries().empty());
   // With room again, the next run starts as a first one.
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(FolderSetup());
   ProgramRun run(machine);
   run.program().PlayerName = "BOB       ";
   LoadScores(run.program());
@@ -377,7 +377,7 @@ TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
 TEST_F(ScoreFilesTest, TwoRunsInOneFolderBothCount) {
   WriteBytes(LogPath(), Concat({Record("CY        ", 7), Times(kEmptyRecord, 24)}));
   WriteBytes(TopPath(), Concat({Record("CY        ", 150), Times(kEmptyRecord, 2)}));
-  HeadlessMachine other_machine(Setup());
+  HeadlessMachine other_machine(FolderSetup());
   ProgramRun other(other_machine);
   Program& ann = other.program();
   ann.PlayerName = "ANN       ";
