@@ -43,6 +43,8 @@ class TerminalScreen {
 
   // Takes the terminal's new size; the next frame is drawn whole.
   void Resize();
+  // True while the terminal is smaller than the screen: frames show a notice instead.
+  bool TooSmall() const;
 
   // Leaves the screen for a stop of the process, and comes back to it after the stop.
   void Suspend();
