@@ -50,7 +50,7 @@ TEST(SdlKeys, KeysWithoutCharactersAndCombinations) {
        Outcome::kKey,
        {0x00, 0x15}},
       {"Ctrl+N", SDL_SCANCODE_N, SDLK_n, KMOD_RCTRL, Outcome::kKey, {0x0E, 0x31}},
-      {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, Outcome::kBreak, {}},
+      {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, Outcome::kKey, {0x03, 0x2E}},
       {"Ctrl+Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RCTRL, Outcome::kBreak, {}},
       {"a letter waits for its text", SDL_SCANCODE_A, SDLK_a, 0, Outcome::kNothing, {}},
       {"AltGr waits for its text", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, Outcome::kNothing, {}},

@@ -1,6 +1,7 @@
-// The window machine on SDL's invisible video driver: events pushed as the window system
-// would send them come out as BIOS keys and mouse-driver state, ticks run from its waits,
-// the speaker keeps its pacing, and closing the window turns the keyboard into Esc and N.
+// The window host on SDL's invisible video driver, with the PC on it: events pushed as the
+// window system would send them come out as decoded keys and mouse cells, frames show the
+// font in force and the pointer, waits sleep until input or the deadline on the host's own
+// clock, and closing the window closes the display.
 #include "platform/window/window_host.h"
 
 #include <SDL2/SDL.h>
@@ -11,11 +12,12 @@
 
 #include "display/glyphs.h"
 #include "platform/program_end.h"
+#include "window_game.h"
 
 namespace molvek {
 namespace {
 
-class WindowMachineTest : public ::testing::Test {
+class WindowHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -23,11 +25,14 @@ class WindowMachineTest : public ::testing::Test {
     for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i / 16 + i % 16);
     rom_font_ = font;
     std::string error;
-    machine_ = WindowMachine::Open(font, WindowOptions{DotMode::kNineDots, 2, false}, error);
-    ASSERT_NE(machine_, nullptr) << error;
+    host_ = WindowHost::Open(font, WindowOptions{DotMode::kNineDots, 2, false, {}}, error,
+                             [this] { return SteadyNow_ns() + offset_ns_; });
+    ASSERT_NE(host_, nullptr) << error;
+    machine_ = std::make_unique<PcMachine>(*host_, host_->Setup());
   }
   void TearDown() override {
     machine_.reset();
+    host_.reset();
     unsetenv("SDL_VIDEODRIVER");
   }
 
@@ -35,7 +40,7 @@ class WindowMachineTest : public ::testing::Test {
   void PushKey(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = 0) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
-    event.key.windowID = machine_->WindowId();
+    event.key.windowID = host_->WindowId();
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = sym;
     event.key.keysym.mod = mod;
@@ -44,7 +49,7 @@ class WindowMachineTest : public ::testing::Test {
   void PushText(const char* text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
-    event.text.windowID = machine_->WindowId();
+    event.text.windowID = host_->WindowId();
     SDL_strlcpy(event.text.text, text, sizeof event.text.text);
     Push(event);
   }
@@ -52,7 +57,7 @@ class WindowMachineTest : public ::testing::Test {
   void PushMotion(int x, int y) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = machine_->WindowId();
+    event.motion.windowID = host_->WindowId();
     event.motion.x = x;
     event.motion.y = y;
     Push(event);
@@ -60,7 +65,7 @@ class WindowMachineTest : public ::testing::Test {
   void PushButton(bool down, uint8_t button, int x, int y) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = machine_->WindowId();
+    event.button.windowID = host_->WindowId();
     event.button.button = button;
     event.button.x = x;
     event.button.y = y;
@@ -69,7 +74,7 @@ class WindowMachineTest : public ::testing::Test {
   void PushWindowEvent(uint8_t what) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
-    event.window.windowID = machine_->WindowId();
+    event.window.windowID = host_->WindowId();
     event.window.event = what;
     Push(event);
   }
@@ -77,81 +82,78 @@ class WindowMachineTest : public ::testing::Test {
   static int CellX(int column) { return (column * 9 + 4) * 2; }
   static int CellY(int row) { return (row * 16 + 8) * 2; }
 
+  // What one wait of the host hands back.
+  std::vector<HostEvent> Wait() {
+    std::vector<HostEvent> events;
+    host_->WaitForInput(host_->Now_ns() + 200'000'000, WaitPurpose::kInput, events);
+    return events;
+  }
+
   FontImage rom_font_{};
-  std::unique_ptr<WindowMachine> machine_;
+  int64_t offset_ns_ = 0;  // how far the host's clock is moved ahead of the steady clock
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<PcMachine> machine_;
 };
 
-TEST_F(WindowMachineTest, KeyEventsFillTheBiosBufferInOrder) {
-  EXPECT_FALSE(machine_->KeyAvailable());
-  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-  PushKey(SDL_SCANCODE_Y, SDLK_y);
-  PushText("y");
-  PushKey(SDL_SCANCODE_UP, SDLK_UP);
-  EXPECT_TRUE(machine_->KeyAvailable());
-  EXPECT_EQ(machine_->ReadKey(), (KeyWord{0x1B, 0x01}));
-  EXPECT_EQ(machine_->ReadKey(), (KeyWord{'y', 0x15}));
-  EXPECT_EQ(machine_->ReadKey(), (KeyWord{0x00, 0x48}));
-  EXPECT_FALSE(machine_->KeyAvailable());
-
-  // The buffer holds 15 keys; more are lost, and a flush empties it.
-  for (int i = 0; i < 20; ++i) PushText("a");
-  int read = 0;
-  while (machine_->KeyAvailable()) {
-    machine_->ReadKey();
-    ++read;
+TEST_F(WindowHostTest, KeysComeBackAsOldKeyWordsWithTheirShiftFlags) {
+  struct Case {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    uint16_t mod;
+    HostEvent event;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, HostKey{{0x1B, 0x01}, 0}},
+      {SDL_SCANCODE_UP, SDLK_UP, 0, HostKey{{0x00, 0x48}, 0}},
+      {SDL_SCANCODE_F11, SDLK_F11, 0, HostKey{{0x00, 0x85}, 0}},
+      {SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT, HostKey{{0x00, 0x88}, kLeftShiftFlag}},
+      {SDL_SCANCODE_HOME, SDLK_HOME, KMOD_LCTRL, HostKey{{0x00, 0x77}, kCtrlFlag}},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT, HostKey{{0x00, 0x9B}, kAltFlag}},
+      // Ctrl-C is a key: the PC decides whether it breaks; Ctrl-Break always does.
+      {SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, HostKey{{0x03, 0x2E}, kCtrlFlag}},
+      {SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, HostBreak{}},
+  };
+  for (const Case& c : cases) {
+    PushKey(c.scancode, c.sym, c.mod);
+    const std::vector<HostEvent> events = Wait();
+    ASSERT_EQ(events.size(), 1u) << c.scancode;
+    EXPECT_EQ(events[0], c.event) << c.scancode;
   }
-  EXPECT_EQ(read, 15);
-  PushText("b");
-  EXPECT_TRUE(machine_->KeyAvailable());
-  machine_->FlushKeyBuffer();
-  EXPECT_FALSE(machine_->KeyAvailable());
+  PushKey(SDL_SCANCODE_Y, SDLK_y);  // its character comes with the text
+  PushText("y");
+  EXPECT_EQ(Wait(), (std::vector<HostEvent>{HostKey{{'y', 0x15}, 0}}));
 }
 
-TEST_F(WindowMachineTest, CtrlCEndsTheProgramFromTheNextInputCall) {
-  PushKey(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
-  EXPECT_THROW(machine_->KeyAvailable(), BreakEnd);
-}
-
-TEST_F(WindowMachineTest, MouseGivesDriverCoordinatesEightPerCellWhateverTheScale) {
-  ASSERT_EQ(machine_->Scale(), 2);
-  EXPECT_EQ(machine_->MouseResetDriver(), 0xFFFF);
+TEST_F(WindowHostTest, MouseGivesTheCellUnderTheDeviceWhateverTheScale) {
+  ASSERT_EQ(host_->Scale(), 2);
   PushMotion(CellX(10), CellY(5));
-  EXPECT_EQ(machine_->MouseQuery(), (MouseStatus{0, 80, 40}));
   PushButton(true, SDL_BUTTON_LEFT, CellX(24), CellY(12));
-  EXPECT_EQ(machine_->MouseQuery(), (MouseStatus{kLeftButton, 192, 96}));
-  PushButton(true, SDL_BUTTON_RIGHT, CellX(24), CellY(12));
-  EXPECT_EQ(machine_->MouseQuery().buttons, kLeftButton | kRightButton);
   PushButton(false, SDL_BUTTON_LEFT, CellX(24), CellY(12));
-  EXPECT_EQ(machine_->MouseQuery().buttons, kRightButton);
+  PushButton(true, SDL_BUTTON_RIGHT, CellX(0), CellY(0));
   // A button whose release the window never sees is let go when the window loses focus.
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  EXPECT_EQ(machine_->MouseQuery().buttons, 0);
-
-  // A press released before the program looked is still reported once.
-  PushButton(true, SDL_BUTTON_LEFT, CellX(24), CellY(12));
-  PushButton(false, SDL_BUTTON_LEFT, CellX(24), CellY(12));
-  EXPECT_EQ(machine_->MouseQuery().buttons, kLeftButton);
-  EXPECT_EQ(machine_->MouseQuery().buttons, 0);
-
-  // The pointer is held in the range of functions 7 and 8, on whole cells.
-  machine_->MouseSetVerticalRange(8, 160);
-  machine_->MouseSetHorizontalRange(24, 328);
-  PushMotion(CellX(70), CellY(24));
-  EXPECT_EQ(machine_->MouseQuery(), (MouseStatus{0, 328, 160}));
-  PushMotion(-5, -5);
-  EXPECT_EQ(machine_->MouseQuery(), (MouseStatus{0, 24, 8}));
-  // Function 4 moves the pointer the driver draws until the device moves again.
-  machine_->MouseSetPosition(100, 100);
-  EXPECT_EQ(machine_->MouseQuery(), (MouseStatus{0, 96, 96}));
+  std::vector<HostEvent> events;
+  while (events.size() < 5) {
+    const std::vector<HostEvent> more = Wait();
+    ASSERT_FALSE(more.empty());
+    events.insert(events.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(events, (std::vector<HostEvent>{
+                        HostMouse{HostMouseAction::kMotion, 0, 10, 5},
+                        HostMouse{HostMouseAction::kPress, kLeftButton, 24, 12},
+                        HostMouse{HostMouseAction::kRelease, 0, 24, 12},
+                        HostMouse{HostMouseAction::kPress, kRightButton, 0, 0},
+                        HostMouse{HostMouseAction::kRelease, 0, 0, 0},
+                    }));
 }
 
-TEST_F(WindowMachineTest, ScreenShowsTheLoadedFontAndThePointer) {
+TEST_F(WindowHostTest, ScreenShowsTheLoadedFontAndThePointer) {
   // Code 65 with glyph 135's bitmap, written in red on light grey at column 3, row 2.
   const auto& disc = GlyphBitmaps[135 - kFirstGlyph];
   machine_->LoadUserFont(disc, 1, 65, 0, 16);
   machine_->Video()[1 * kScreenColumns + 2] = 0x7441;
   machine_->Refresh();
-  const TextRenderer& renderer = machine_->Renderer();
+  const TextRenderer& renderer = host_->Renderer();
   const auto pixel = [&](int x, int y) {
     return renderer.Pixels()[static_cast<size_t>(y * renderer.Width() + x)];
   };
@@ -175,7 +177,7 @@ TEST_F(WindowMachineTest, ScreenShowsTheLoadedFontAndThePointer) {
   EXPECT_EQ(pixel(2 * 9 + 0, 16 + 6), VgaColour(4));
 }
 
-TEST_F(WindowMachineTest, TicksRunFromTheWaitsOnAbsoluteDeadlines) {
+TEST_F(WindowHostTest, WaitsSleepUntilTheDeadlineAndTicksFollowTheHostsClock) {
   int hook_calls = 0;
   machine_->SetTickHook([&] { ++hook_calls; });
   const int64_t before = machine_->TicksRun();
@@ -189,13 +191,19 @@ TEST_F(WindowMachineTest, TicksRunFromTheWaitsOnAbsoluteDeadlines) {
   // A busy machine may wake late, but never runs more ticks than the time that passed holds.
   EXPECT_LE(during_delay, elapsed_ns * kTickPeriodDenominator / kTickPeriodNumerator_ns + 1);
   EXPECT_EQ(hook_calls, machine_->TicksRun() - before);
-  // With nothing to read, asking for a key sleeps until the next tick and runs it.
+
+  // The clock moved three hours ahead while the program waits for a key: every tick of those
+  // hours runs, in order, and a key is still answered.
   const int64_t ticks = machine_->TicksRun();
+  offset_ns_ += 3 * 3600 * int64_t{1'000'000'000};
   EXPECT_FALSE(machine_->KeyAvailable());
-  EXPECT_EQ(machine_->TicksRun(), ticks + 1);
+  EXPECT_GE(machine_->TicksRun() - ticks, 3 * 65'543);
+  EXPECT_EQ(hook_calls, machine_->TicksRun() - before);
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(machine_->ReadKey(), (KeyWord{0x1B, 0x01}));
 }
 
-TEST_F(WindowMachineTest, SpeakerSweepKeepsItsPacingWithoutSound) {
+TEST_F(WindowHostTest, SpeakerSweepKeepsItsPacingWithoutSound) {
   const auto start = std::chrono::steady_clock::now();
   for (int f = 200; f <= 2300; ++f) machine_->SpeakerTone(static_cast<uint16_t>(f));
   machine_->SpeakerOff();
@@ -203,22 +211,19 @@ TEST_F(WindowMachineTest, SpeakerSweepKeepsItsPacingWithoutSound) {
   EXPECT_GE(elapsed, std::chrono::microseconds(2101 * 50));
 }
 
-TEST_F(WindowMachineTest, ClosingTheWindowAnswersEveryWaitWithEscAndN) {
-  EXPECT_FALSE(machine_->DisplayClosed());
+TEST_F(WindowHostTest, ClosingTheWindowClosesTheDisplay) {
+  EXPECT_FALSE(host_->Closed());
   machine_->MouseResetDriver();
   PushButton(true, SDL_BUTTON_LEFT, CellX(1), CellY(1));
   PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
   EXPECT_TRUE(machine_->KeyAvailable());
   EXPECT_TRUE(machine_->DisplayClosed());
   EXPECT_EQ(machine_->MouseQuery().buttons, 0);
-  machine_->FlushKeyBuffer();
-  EXPECT_TRUE(machine_->KeyAvailable());
   EXPECT_EQ(machine_->ReadKey(), (KeyWord{0x1B, 0x01}));
   EXPECT_EQ(machine_->ReadKey(), (KeyWord{'n', 0x31}));
-  EXPECT_EQ(machine_->ReadKey(), (KeyWord{0x1B, 0x01}));
-  EXPECT_EQ(machine_->ShiftFlags(), 0);
-  // The screen is no longer drawn, and holding it returns at once.
-  machine_->HoldScreen();
+  // The waits of a closed window end at once, and holding the screen returns.
+  EXPECT_TRUE(Wait().empty());
+  HoldScreen(*machine_, *host_);
 }
 
 }  // namespace

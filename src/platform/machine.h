@@ -154,18 +154,21 @@ class Machine {
 // The timer tick period: 65536 / 1193182 seconds, in nanoseconds.
 inline constexpr int64_t kTickPeriodNumerator_ns = 65536LL * 1000000000LL;
 inline constexpr int64_t kTickPeriodDenominator = 1193182;
-// Nanoseconds from the first tick to tick number n (absolute, so there is no drift). Exact
-// for n up to about 10^14 ticks (170 years): the product is split so that it never overflows.
+// Nanoseconds from the first tick to tick number n (absolute, so there is no drift), exact
+// for any run shorter than 290 years: the product n x 65536 x 10^9 would leave 64 bits
+// after two hours and nine minutes, so whole periods of 1193182 ticks (65536 s each) are
+// counted apart from the ticks left over, and those in two steps that stay small.
 constexpr int64_t TickTime_ns(int64_t n) {
-  constexpr int64_t kTickCounts = kTickPeriodNumerator_ns / 1'000'000'000;  // 65536
-  const int64_t scaled = n * kTickCounts;
-  return scaled / kTickPeriodDenominator * 1'000'000'000 +
-         scaled % kTickPeriodDenominator * 1'000'000'000 / kTickPeriodDenominator;
+  constexpr int64_t kNanosecondsPerSecond = 1000000000LL;
+  const int64_t whole = n / kTickPeriodDenominator;          // 65536 s each
+  const int64_t units = n % kTickPeriodDenominator * 65536;  // below 7.9 x 10^10
+  return whole * kTickPeriodNumerator_ns + units / kTickPeriodDenominator * kNanosecondsPerSecond +
+         units % kTickPeriodDenominator * kNanosecondsPerSecond / kTickPeriodDenominator;
 }
 // The number of ticks whose time has come `elapsed_ns` after the first tick's start.
 constexpr int64_t TicksBy(int64_t elapsed_ns) {
   if (elapsed_ns < 0) return 0;
-  // The quotient by the tick period, rounded down, then corrected by whole ticks.
+  // The quotient by the tick period, near enough, then corrected by whole ticks.
   int64_t n = elapsed_ns / 1'000'000'000 * kTickPeriodDenominator / 65536 +
               elapsed_ns % 1'000'000'000 * kTickPeriodDenominator / kTickPeriodNumerator_ns;
   while (n > 0 && TickTime_ns(n) > elapsed_ns) --n;

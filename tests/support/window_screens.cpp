@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless_machine.h"
 #include "platform/vga/us_keyboard.h"
+#include "platform/window/font_file.h"
 #include "run/run.h"
 #include "support/headless_fixture.h"
 

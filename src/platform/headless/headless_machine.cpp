@@ -39,7 +39,7 @@ PcSetup ToPcSetup(const HeadlessSetup& setup) {
 // --- The script.
 
 void HeadlessHost::Key(KeyWord key, uint32_t after_ms, uint8_t shift_flags) {
-  Add({Event::Kind::kKey, Ms(after_ms), key, shift_flags, 0, 0, 0, {}});
+  Add({Event::Kind::kKey, Ms(after_ms), key, shift_flags, 0, 0, 0, {}, {}});
 }
 
 void HeadlessHost::Type(std::string_view text, uint32_t after_ms) {
@@ -50,7 +50,7 @@ void HeadlessHost::Type(std::string_view text, uint32_t after_ms) {
 }
 
 void HeadlessHost::Mouse(int column, int row, uint16_t buttons, uint32_t after_ms) {
-  Add({Event::Kind::kMouse, Ms(after_ms), {}, 0, column, row, buttons, {}});
+  Add({Event::Kind::kMouse, Ms(after_ms), {}, 0, column, row, buttons, {}, {}});
 }
 
 void HeadlessHost::Click(int column, int row, uint16_t buttons, uint32_t after_ms,
@@ -59,23 +59,27 @@ void HeadlessHost::Click(int column, int row, uint16_t buttons, uint32_t after_m
   Mouse(column, row, 0, hold_ms);
 }
 
+void HeadlessHost::Events(std::vector<HostEvent> decoded, uint32_t after_ms) {
+  Add({Event::Kind::kEvents, Ms(after_ms), {}, 0, 0, 0, 0, {}, std::move(decoded)});
+}
+
 void HeadlessHost::Break(uint32_t after_ms) {
-  Add({Event::Kind::kBreak, Ms(after_ms), {}, 0, 0, 0, 0, {}});
+  Add({Event::Kind::kBreak, Ms(after_ms), {}, 0, 0, 0, 0, {}, {}});
 }
 
 void HeadlessHost::Fail(int error_code, uint32_t after_ms) {
-  Add({Event::Kind::kFail, Ms(after_ms), {}, 0, error_code, 0, 0, {}});
+  Add({Event::Kind::kFail, Ms(after_ms), {}, 0, error_code, 0, 0, {}, {}});
 }
 
 void HeadlessHost::Do(std::function<void()> action, uint32_t after_ms) {
-  Add({Event::Kind::kAction, Ms(after_ms), {}, 0, 0, 0, 0, std::move(action)});
+  Add({Event::Kind::kAction, Ms(after_ms), {}, 0, 0, 0, 0, std::move(action), {}});
 }
 
 void HeadlessHost::CloseDisplay(uint32_t after_ms) {
-  Add({Event::Kind::kClose, Ms(after_ms), {}, 0, 0, 0, 0, {}});
+  Add({Event::Kind::kClose, Ms(after_ms), {}, 0, 0, 0, 0, {}, {}});
 }
 
-void HeadlessHost::Idle(uint32_t ms) { Add({Event::Kind::kIdle, Ms(ms), {}, 0, 0, 0, 0, {}}); }
+void HeadlessHost::Idle(uint32_t ms) { Add({Event::Kind::kIdle, Ms(ms), {}, 0, 0, 0, 0, {}, {}}); }
 
 // --- Host.
 
@@ -95,6 +99,9 @@ void HeadlessHost::Apply(const Event& event, std::vector<HostEvent>& events) {
       events.emplace_back(HostMouse{action, event.buttons, event.column - 1, event.row - 1});
       break;
     }
+    case Event::Kind::kEvents:
+      events.insert(events.end(), event.decoded.begin(), event.decoded.end());
+      break;
     case Event::Kind::kBreak:
       events.emplace_back(HostBreak{});
       break;

@@ -39,6 +39,8 @@ class HeadlessHost : public Host {
   // program even when it is released before the program looks (the driver latches it).
   void Click(int column, int row, uint16_t buttons = kLeftButton, uint32_t after_ms = 0,
              uint32_t hold_ms = 0);
+  // Events as a host decoded them, all at one moment.
+  void Events(std::vector<HostEvent> decoded, uint32_t after_ms = 0);
   // Ctrl-Break (or the system's interrupt signal).
   void Break(uint32_t after_ms = 0);
   // The console's input fails with a run-time error (as a broken input device would).
@@ -67,7 +69,7 @@ class HeadlessHost : public Host {
 
  private:
   struct Event {
-    enum class Kind { kKey, kMouse, kBreak, kIdle, kFail, kAction, kClose } kind;
+    enum class Kind { kKey, kMouse, kEvents, kBreak, kIdle, kFail, kAction, kClose } kind;
     int64_t after_ns;
     KeyWord key;
     uint8_t shift_flags;
@@ -75,6 +77,7 @@ class HeadlessHost : public Host {
     int row;
     uint16_t buttons;
     std::function<void()> action;
+    std::vector<HostEvent> decoded;
   };
 
   void Add(Event event) { script_.push_back(std::move(event)); }

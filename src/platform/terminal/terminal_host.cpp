@@ -21,6 +21,8 @@ constexpr int64_t kLongestSleep_ns = 3'600'000'000'000;
 // The character of Ctrl-Z.
 constexpr uint8_t kSuspendCharacter = 0x1A;
 
+}  // namespace
+
 HostEvent ToHostEvent(const InputEvent& event) {
   if (const auto* key = std::get_if<KeyInput>(&event)) return HostKey{key->key, key->shift_flags};
   const auto& mouse = std::get<MouseInput>(event);
@@ -29,8 +31,6 @@ HostEvent ToHostEvent(const InputEvent& event) {
   if (mouse.action == MouseAction::kRelease) action = HostMouseAction::kRelease;
   return HostMouse{action, mouse.buttons, mouse.column, mouse.row};
 }
-
-}  // namespace
 
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
   Frame out;

@@ -80,6 +80,9 @@ class TerminalHost final : public Host {
   int64_t stopped_ns_ = 0;
 };
 
+// The PC's event for an event the terminal's input decoder found.
+HostEvent ToHostEvent(const InputEvent& event);
+
 // Terminal frame of a PC frame, with the pointer laid over the cells when it is shown.
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer);
 

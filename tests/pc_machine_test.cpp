@@ -1,0 +1,147 @@
+// The old PC as the PC core gives it to every host, tested once on the headless host with
+// virtual time: the key buffer, break checking, the mouse driver's range and click latch, the
+// tick scheduler's deadlines, catch-up and guard, and tick times exact for any run length.
+#include "platform/pc/pc_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_machine.h"
+#include "platform/program_end.h"
+#include "platform/vga/us_keyboard.h"
+#include "run/program.h"
+
+namespace molvek {
+namespace {
+
+constexpr KeyWord kCtrlC{0x03, scan::kC};
+
+TEST(TickTimeTest, IsExactFarBeyondTheTwoHoursWhereTheProductLeaves64Bits) {
+  __extension__ using Wide = __int128;
+  const int64_t ticks_in_100_years = 100LL * 36525 * 864 * 1193182 / 65536;
+  for (int64_t n :
+       {int64_t{0}, int64_t{1}, int64_t{18}, int64_t{140'737}, int64_t{140'738}, int64_t{1'193'181},
+        int64_t{1'193'182}, int64_t{1'640'000}, int64_t{98'765'432'109}, ticks_in_100_years}) {
+    const Wide exact = Wide{n} * kTickPeriodNumerator_ns / kTickPeriodDenominator;
+    EXPECT_EQ(TickTime_ns(n), static_cast<int64_t>(exact)) << "tick " << n;
+  }
+}
+
+class PcMachineTest : public ::testing::Test {
+ protected:
+  HeadlessMachine machine;
+};
+
+TEST_F(PcMachineTest, AFullKeyBufferRefusesKeysWithABeep) {
+  for (int i = 0; i < 20; ++i) machine.Key(KeyForAscii(static_cast<uint8_t>('a' + i)));
+  machine.Delay(1);
+  machine.Idle(1000);
+  std::string read;
+  while (machine.KeyAvailable()) read.push_back(static_cast<char>(machine.ReadKey().character));
+  EXPECT_EQ(read, "abcdefghijklmno");
+  EXPECT_EQ(machine.Bells(), 5);
+}
+
+TEST_F(PcMachineTest, CtrlCBreaksOnlyWithBreakCheckingOnAndCtrlBreakAlways) {
+  machine.Key(kCtrlC);
+  EXPECT_EQ(machine.ReadKey(), kCtrlC);
+  machine.SetExtendedBreak(true);
+  machine.Key(kCtrlC, 10);
+  machine.Key(KeyForChar('x'), 10);
+  EXPECT_THROW(machine.ReadKey(), BreakEnd);
+  EXPECT_EQ(machine.ReadKey(), KeyForChar('x'));
+  machine.SetExtendedBreak(false);
+  machine.Break(10);
+  EXPECT_THROW(machine.Delay(20), BreakEnd);
+}
+
+TEST_F(PcMachineTest, MouseHeldInItsRangeAndPressesOutsideItAreNoClicks) {
+  ASSERT_EQ(machine.MouseResetDriver(), 0xFFFF);
+  machine.MouseSetHorizontalRange(16, 320);  // columns 3 to 41
+  machine.MouseSetVerticalRange(0, 152);     // rows 1 to 20
+  // A press on the clock line (row 23) is outside: the pointer is held on the range's edge
+  // and the button is not down for the program, not even once it moves inside.
+  machine.Mouse(25, 23, kLeftButton, 10);
+  machine.Delay(20);
+  EXPECT_EQ(machine.MouseQuery(), (MouseStatus{0, 192, 152}));
+  machine.Mouse(25, 10, kLeftButton, 10);
+  machine.Delay(20);
+  EXPECT_EQ(machine.MouseQuery(), (MouseStatus{0, 192, 72}));
+  // Let go and pressed again inside: a click, seen once even when released before the
+  // program looks.
+  machine.Mouse(25, 10, 0, 10);
+  machine.Click(26, 10, kLeftButton, 10, 0);
+  machine.Delay(30);
+  EXPECT_EQ(machine.MouseQuery(), (MouseStatus{kLeftButton, 200, 72}));
+  EXPECT_EQ(machine.MouseQuery().buttons, 0);
+  // Function 4 places the pointer on whole cells inside the range.
+  machine.MouseSetPosition(500, 3);
+  EXPECT_EQ(machine.MouseQuery(), (MouseStatus{0, 320, 0}));
+}
+
+TEST_F(PcMachineTest, TicksRunOnAbsoluteDeadlinesAllOfThemInOrderNeverInsideThemselves) {
+  std::vector<int64_t> ticks_seen;
+  int depth = 0;
+  int deepest = 0;
+  machine.SetTickHook([&] {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    ticks_seen.push_back(machine.TicksRun());
+    machine.Delay(1);  // a hook that waits runs no tick inside itself
+    --depth;
+  });
+  machine.Delay(1000);
+  // Tick n is due at n x 65536 / 1193182 s: 18 by one second, none early.
+  EXPECT_EQ(machine.TicksRun(), 18);
+  EXPECT_EQ(deepest, 1);
+  // Three hours in one wait: every tick runs, in order, none twice.
+  machine.Idle(3 * 3600 * 1000);
+  machine.Key(KeyForChar('k'));
+  EXPECT_EQ(machine.ReadKey(), KeyForChar('k'));
+  int64_t expected = machine.Now_ns() / 1000 * kTickPeriodDenominator / 65'536'000'000;
+  while (TickTime_ns(expected + 1) <= machine.Now_ns()) ++expected;
+  while (TickTime_ns(expected) > machine.Now_ns()) --expected;
+  EXPECT_EQ(machine.TicksRun(), expected);
+  ASSERT_EQ(static_cast<int64_t>(ticks_seen.size()), expected);
+  for (size_t i = 0; i < ticks_seen.size(); ++i) {
+    ASSERT_EQ(ticks_seen[i], static_cast<int64_t>(i) + 1);
+  }
+}
+
+// The game clock's field through a day and an hour of virtual time, read at the seconds
+// where the text changes shape; the old tick arithmetic froze the clock at 2:08:50.
+TEST(GameClockDayTest, TheFieldFollowsTwentyFiveHours) {
+  HeadlessMachine machine;
+  Program program{machine};
+  program.console.Start();
+  program.game_clock.StartGameClock();
+  // Ticks that make the first n seconds of the clock: 18 each, 19 after every fifth, 20 in
+  // place of every 31st of those 19s.
+  const auto ticks_for = [](int seconds) {
+    int64_t ticks = 0;
+    for (int n = 1; n <= seconds; ++n)
+      ticks += (n > 1 && n % 155 == 1) ? 20 : (n > 1 && n % 5 == 1) ? 19 : 18;
+    return ticks;
+  };
+  struct Reading {
+    int seconds;
+    const char* field;
+  };
+  const Reading readings[] = {
+      {2 * 3600 + 8 * 60 + 50, "02:08:50"},
+      {10 * 3600, "10:00:00"},
+      {24 * 3600 - 1, "23:59:59"},
+      {24 * 3600, " 0:00:00"},
+      {25 * 3600, " 1:00:00"},
+  };
+  for (const Reading& reading : readings) {
+    const int64_t target_ns = TickTime_ns(ticks_for(reading.seconds));
+    machine.Delay(static_cast<uint32_t>((target_ns - machine.Now_ns()) / 1'000'000 + 1));
+    EXPECT_EQ(machine.RowText(23).substr(18, 8), reading.field) << reading.seconds << " s";
+  }
+}
+
+}  // namespace
+}  // namespace molvek
