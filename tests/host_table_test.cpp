@@ -97,7 +97,7 @@ const Case kCases[] = {
      {"", 0, {kLeftButton, 200, 72}, {0, 200, 72}, false}},
     {"FullKeyBuffer",
      {Input::kTwentyKeys},
-     {"aaaaaaaaaaaaaaa", 5, {0, 320, 96}, {0, 320, 96}, false}},
+     {"aaaaaaaaaaaaaaa", 1, {0, 320, 96}, {0, 320, 96}, false}},  // five refused: one bell
     {"CtrlC", {Input::kCtrlC}, {"", 0, {}, {}, true}},
 };
 
