@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
 if [[ "${1:-}" == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool
+    clang faketime libfaketime)
 fi
 
 missing=()

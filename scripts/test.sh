@@ -11,6 +11,10 @@ clang_format=$(command -v clang-format-14 || command -v clang-format || true)
 if [[ -n "$clang_format" ]]; then
   git ls-files -- '*.cpp' '*.h' | xargs "$clang_format" --dry-run --Werror
 fi
-# End-to-end tests drive the real program in real time; one retry absorbs a scheduling hiccup
-# of a loaded machine (a test that fails twice fails the run).
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# Unit and scenario tests in parallel; then the end-to-end runs of the real program
+# (pseudo-terminal, Xvfb), which play in real time, one at a time. No test is retried: each
+# one waits for a state, never for a fixed time.
+ctest --test-dir build-test --output-on-failure -j"$(nproc)" -LE e2e
+ctest --test-dir build-test --output-on-failure -L e2e
+# Every fuzz target built with clang and libFuzzer, and run for a few seconds.
+fuzz/build_fuzz.sh --smoke

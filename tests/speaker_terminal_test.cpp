@@ -28,13 +28,6 @@ std::vector<int16_t> SweepSamples(int k) {
   return SynthesiseTones(tones, SpeakerAudio::kStep_ns, SpeakerAudio::kSampleRate);
 }
 
-// Maximal runs of sound between silences in a captured file of 16-bit samples.
-std::vector<std::vector<int16_t>> SoundRuns(const std::string& bytes) {
-  std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
-  return testing::SoundRuns(samples);
-}
-
 class SpeakerTerminalTest : public TerminalTest {
  protected:
   // Runs the program copy with `environment` set and its stderr into a file of its own,
@@ -82,7 +75,9 @@ class SpeakerTerminalTest : public TerminalTest {
 TEST_F(SpeakerTerminalTest, AMoveSendsBothRisingSweepsToTheSoundCard) {
   const auto capture = Directory() / "speaker.raw";
   PlayOneMove("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + capture.string());
-  const auto runs = SoundRuns(FileBytes(capture));
+  const std::string bytes = FileBytes(capture);
+  const auto runs = testing::SoundRunsOfCapture(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], SweepSamples(1));  // the player's marker: 100 Hz up to 1150 Hz
   EXPECT_EQ(runs[1], SweepSamples(2));  // the computer's answer: 200 Hz up to 2300 Hz

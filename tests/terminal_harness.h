@@ -76,6 +76,7 @@ struct PtyOptions {
   int rows = 25;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
+  std::vector<std::pair<std::string, std::string>> environment;  // more variables to set
 };
 
 class PtyTerminal {
@@ -101,6 +102,7 @@ class PtyTerminal {
       setenv("LANG", options.lang.c_str(), 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
+      for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       std::string program = options.program.string();
       argv.push_back(program.data());

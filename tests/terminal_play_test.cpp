@@ -2,6 +2,7 @@
 // with keys and xterm mouse reports, read back from a terminal emulator.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +68,36 @@ TEST_F(TerminalPlayTest, PlaysAMoveAndGivesTheTerminalBack) {
   EXPECT_NE(screen.find("The Top 25"), std::string::npos) << screen;
   EXPECT_NE(screen.find("TESTER"), std::string::npos) << screen;
   EXPECT_NE(screen.find("╔"), std::string::npos) << screen;
+}
+
+// The program's time source moved hours ahead while the game waits for a move (libfaketime
+// shifts the monotonic clock the program reads): the game clock follows, and Esc is still
+// answered.
+TEST_F(TerminalPlayTest, TheGameClockFollowsATimeSourceMovedHoursAhead) {
+  const std::filesystem::path library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (!std::filesystem::exists(library)) GTEST_SKIP() << "Debian's libfaketime is not installed";
+  const std::filesystem::path offset = Directory() / "time-offset";
+  std::ofstream(offset) << "+0\n";
+  PtyOptions options;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment = {
+      {"LD_PRELOAD", library.string()},
+      {"FAKETIME_TIMESTAMP_FILE", offset.string()},
+      {"FAKETIME_NO_CACHE", "1"},
+      // The sanitizers' run time is loaded after the preloaded library, which it allows.
+      {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
+  };
+  PtyTerminal& terminal = Start(options);
+  ToGameScreen(terminal);
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.Row(23).find(U"00:00:01") != std::u32string::npos;
+  })) << terminal.ScreenText();
+  std::ofstream(offset) << "+3h\n";
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.Row(23).find(U" 03:00:0") != std::u32string::npos;
+  })) << terminal.ScreenText();
+  terminal.Send("\x1B");
+  EXPECT_TRUE(terminal.WaitForText(" Press a Key ... ")) << terminal.ScreenText();
 }
 
 TEST_F(TerminalPlayTest, APressOutsideThePointersRangeIsNoClick) {

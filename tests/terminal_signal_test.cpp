@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "support/game_script.h"
 #include "terminal_test_support.h"
 
 namespace molvek::terminal_test {
@@ -33,6 +37,41 @@ INSTANTIATE_TEST_SUITE_P(TerminalEndingSignals, TerminalSignalTest,
                          [](const ::testing::TestParamInfo<int>& signal_info) {
                            return std::string(sigabbrev_np(signal_info.param));
                          });
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Closing the terminal after a win, at the play-again question: the games end as with Esc,
+// the win is saved in both files, and the program ends by the hang-up.
+using TerminalHangUpTest = TerminalTest;
+
+TEST_F(TerminalHangUpTest, AfterAWinSavesIt) {
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  // Each move is answered by the computer, but the last, which wins. (The player's own marker
+  // is not counted: the pointer stands on it.)
+  int answers = 1;  // the computer's opening marker
+  for (const testing::BoardPoint& point : testing::kPlayerWinsMoves) {
+    terminal.Send(SgrMouse(0, point.ScreenColumn(), point.ScreenRow()));
+    terminal.Send(SgrMouse(0, point.ScreenColumn(), point.ScreenRow(), true));
+    if (answers < static_cast<int>(std::size(testing::kPlayerWinsMoves))) {
+      ++answers;
+      ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == answers; }))
+          << terminal.ScreenText();
+    }
+  }
+  ASSERT_TRUE(terminal.WaitForText("Want to play again")) << terminal.ScreenText();
+  EXPECT_NE(terminal.ScreenText().find("YOU WIN"), std::string::npos);
+  kill(terminal.Pid(), SIGHUP);
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+  EXPECT_NE(FileText(Directory() / "molvek.log").find("TESTER"), std::string::npos);
+  EXPECT_NE(FileText(Directory() / "molvek.top").find("TESTER"), std::string::npos);
+}
 
 using TerminalBreakTest = TerminalTest;
 

@@ -14,6 +14,7 @@
 #include "platform/vga/text_renderer.h"
 #include "platform/window/image_files.h"
 #include "support/headless_fixture.h"
+#include "support/sound_runs.h"
 #include "support/virtual_display.h"
 #include "support/window_screens.h"
 #include "window_game.h"
@@ -250,23 +251,6 @@ TEST_F(WindowEndToEnd, ClosingDuringAGameSavesTheScoresAndEnds) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.top"));
 }
 
-// Maximal runs of sound between silences in 16-bit samples.
-std::vector<std::vector<int16_t>> SoundRuns(const std::vector<uint8_t>& bytes) {
-  std::vector<std::vector<int16_t>> runs;
-  bool in_run = false;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto sample = static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8);
-    if (sample == 0) {
-      in_run = false;
-      continue;
-    }
-    if (!in_run) runs.emplace_back();
-    in_run = true;
-    runs.back().push_back(sample);
-  }
-  return runs;
-}
-
 std::vector<int16_t> SweepSamples(int k) {
   std::vector<uint16_t> tones;
   for (int f = 200; f <= 2300; ++f) tones.push_back(static_cast<uint16_t>(f * k / 2));
@@ -288,7 +272,7 @@ TEST_F(WindowEndToEnd, SoundOnSendsBothSweepsToTheSoundCard) {
   ASSERT_TRUE(molvek.Wait(10s).has_value());
   const auto bytes = ReadFileBytes(capture);
   ASSERT_TRUE(bytes.has_value());
-  const auto runs = SoundRuns(*bytes);
+  const auto runs = testing::SoundRunsOfCapture(*bytes);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], SweepSamples(1));
   EXPECT_EQ(runs[1], SweepSamples(2));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace molvek::testing {
@@ -20,6 +21,16 @@ inline std::vector<std::vector<int16_t>> SoundRuns(const std::vector<int16_t>& s
     runs.back().push_back(s);
   }
   return runs;
+}
+
+// The same for a captured file of 16-bit little-endian samples (SDL's disk audio driver).
+inline std::vector<std::vector<int16_t>> SoundRunsOfCapture(std::span<const uint8_t> bytes) {
+  std::vector<int16_t> samples;
+  samples.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+  }
+  return SoundRuns(samples);
 }
 
 }  // namespace molvek::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bios_types.h"
+#include "platform/pc/host.h"
 
 namespace molvek {
 
@@ -18,25 +19,12 @@ namespace molvek {
 // as the Esc key itself.
 inline constexpr int64_t kEscapeTimeoutMs = 25;
 
-// One keystroke: the key word as the BIOS keyboard service returns it, and the shift flags
-// (Shift, Ctrl, Alt bits; Num Lock is always reported off) that were down with it.
-struct KeyInput {
-  KeyWord key;
-  uint8_t shift_flags = 0;
-  friend bool operator==(const KeyInput&, const KeyInput&) = default;
-};
-
-enum class MouseAction : uint8_t { kPress, kRelease, kMotion };
-
-// One mouse report: what happened, the buttons held after it (driver bit order: bit 0 left,
-// bit 1 right, bit 2 middle) and the text cell under the pointer, counted from 0.
-struct MouseInput {
-  MouseAction action = MouseAction::kMotion;
-  uint16_t buttons = 0;
-  int column = 0;
-  int row = 0;
-  friend bool operator==(const MouseInput&, const MouseInput&) = default;
-};
+// One keystroke and one mouse report, as the PC takes them from its hosts: the key word with
+// its shift flags (Num Lock is always reported off), and what the mouse did with the buttons
+// held after it (driver bit order) at a text cell counted from 0.
+using KeyInput = HostKey;
+using MouseAction = HostMouseAction;
+using MouseInput = HostMouse;
 
 using InputEvent = std::variant<KeyInput, MouseInput>;
 

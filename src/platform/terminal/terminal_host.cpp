@@ -24,12 +24,8 @@ constexpr uint8_t kSuspendCharacter = 0x1A;
 }  // namespace
 
 HostEvent ToHostEvent(const InputEvent& event) {
-  if (const auto* key = std::get_if<KeyInput>(&event)) return HostKey{key->key, key->shift_flags};
-  const auto& mouse = std::get<MouseInput>(event);
-  HostMouseAction action = HostMouseAction::kMotion;
-  if (mouse.action == MouseAction::kPress) action = HostMouseAction::kPress;
-  if (mouse.action == MouseAction::kRelease) action = HostMouseAction::kRelease;
-  return HostMouse{action, mouse.buttons, mouse.column, mouse.row};
+  if (const auto* key = std::get_if<KeyInput>(&event)) return *key;
+  return std::get<MouseInput>(event);
 }
 
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {

@@ -47,11 +47,14 @@ class TerminalHost final : public Host {
 
   // --- Host.
   int64_t Now_ns() override { return clock_(); }
+  // Sleeps in ppoll() on the terminal and the signal pipe, at most until an Esc sequence's
+  // deadline; SIGINT comes as a break, a hang-up or SIGTERM closes the display.
   void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
+  // Sends the cells that changed (the pointer laid over them) through the terminal screen.
   void Present(const PcFrame& frame) override;
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
-  void Beep() override;
+  void Beep() override;  // the terminal's bell
   bool Holding() const override;
   int64_t Stopped_ns() const override { return stopped_ns_; }
   bool Closed() const override { return closing_signal_ != 0; }

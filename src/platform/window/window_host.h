@@ -51,10 +51,15 @@ class WindowHost final : public Host {
 
   // --- Host.
   int64_t Now_ns() override { return clock_(); }
+  // Sleeps in SDL's event wait; Ctrl-Break comes as a break, a lost focus lets go of the
+  // buttons held.
   void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
+  // Draws the cells that changed and presents the window only then (or once it was exposed).
   void Present(const PcFrame& frame) override;
+  // The sound card, or silence when the window was opened without sound.
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
+  // The BIOS's beep on the speaker: 896 Hz for a quarter of a second.
   void Beep() override;
   bool Closed() const override { return closed_; }
 
