@@ -114,8 +114,8 @@ TEST_P(TerminalSuspendTest, StopsWithTheTerminalGivenBackAndComesBackWithTheCloc
 
 INSTANTIATE_TEST_SUITE_P(Suspend, TerminalSuspendTest,
                          ::testing::Values("CtrlZ", "SigtstpFromOutside"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                           return std::string(param_info.param);
                          });
 
 using TerminalTooSmallTest = TerminalTest;
