@@ -71,6 +71,9 @@ class BeepCounter : public Host {
 Outcome Play(PcMachine& machine, BeepCounter& counter, const std::function<void()>& give) {
   Outcome outcome;
   machine.SetExtendedBreak(true);
+  // A hook that may act on any tick: with no key there, asking for one then ends at the
+  // next tick instead of sleeping until input comes.
+  machine.SetTickHook([] {});
   machine.MouseResetDriver();
   machine.MouseSetHorizontalRange(16, 320);  // columns 3 to 41
   machine.MouseSetVerticalRange(0, 152);     // rows 1 to 20
