@@ -194,7 +194,7 @@ void TerminalHost::Stop(std::deque<int>& pending) {
   }
 }
 
-bool TerminalHost::Holding() const { return screen_ && !Closed() && screen_->TooSmall(); }
+bool TerminalHost::Holding() const { return screen_ && !Closed() && screen_->ShowsNotice(); }
 
 // --- Output.
 

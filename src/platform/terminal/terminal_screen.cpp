@@ -256,10 +256,6 @@ void TerminalScreen::Resize() {
   notice_shown_ = false;
 }
 
-bool TerminalScreen::TooSmall() const {
-  return !closed_ && (LINES < kScreenRows || COLS < kScreenColumns);
-}
-
 void TerminalScreen::Suspend() {
   if (closed_ || suspended_) return;
   if (has_mouse_) MouseReporting(false);

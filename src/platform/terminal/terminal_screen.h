@@ -43,8 +43,9 @@ class TerminalScreen {
 
   // Takes the terminal's new size; the next frame is drawn whole.
   void Resize();
-  // True while the terminal is smaller than the screen: frames show a notice instead.
-  bool TooSmall() const;
+  // True while the terminal, smaller than the screen, shows the notice asking for more room
+  // instead of the frames.
+  bool ShowsNotice() const { return notice_shown_ && !closed_; }
 
   // Leaves the screen for a stop of the process, and comes back to it after the stop.
   void Suspend();
