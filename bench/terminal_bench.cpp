@@ -1,14 +1,18 @@
 // What the real terminal costs: the built program runs on a pseudo-terminal, read back
 // through a terminal emulator, and the benchmark reports the bytes of the first paint, the
 // bytes of one player move (the click until the computer's answer is drawn), the bytes of a
-// whole paint of the game screen, and the bytes and processor time per second of waiting on
-// the game screen with the clock running. MOLVEK_BENCH_PROGRAM names another build of the
-// program to measure instead (an older one, to compare).
+// whole paint of the game screen, and for waiting on the game screen with the clock running
+// and on the intro (no clock): bytes, wake-ups and processor time per second. A wake-up is a
+// sleep of the program's main thread that ended (the scheduler's count of its voluntary
+// context switches). MOLVEK_BENCH_BINARY names another build of the program to measure, for
+// a comparison.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "terminal_harness.h"
@@ -20,14 +24,18 @@ using terminal_test::PtyOptions;
 using terminal_test::PtyTerminal;
 using terminal_test::SgrMouse;
 
+std::filesystem::path Binary() {
+  const char* other = std::getenv("MOLVEK_BENCH_BINARY");
+  return other != nullptr && other[0] != '\0' ? other : MOLVEK_BINARY;
+}
+
 // A folder of its own with a copy of the program (it writes its run counter into its file).
 class Sandbox {
  public:
   Sandbox() {
     std::string pattern = (std::filesystem::temp_directory_path() / "molvek-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
-    const char* program = std::getenv("MOLVEK_BENCH_PROGRAM");
-    std::filesystem::copy_file(program != nullptr ? program : MOLVEK_BINARY, directory_ / "molvek");
+    std::filesystem::copy_file(Binary(), directory_ / "molvek");
   }
   ~Sandbox() {
     std::error_code ignored;
@@ -120,8 +128,33 @@ void BM_GameScreenPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The times the main thread of `pid` went to sleep and woke again so far.
+long Wakeups(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    long count = 0;
+    if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &count) == 1) return count;
+  }
+  return -1;
+}
+
+// Bytes, wake-ups and processor time per second of a program left alone for `wait_ms`.
+void MeasureIdle(benchmark::State& state, PtyTerminal& terminal, int wait_ms) {
+  const double cpu_before = terminal.CpuSeconds();
+  const size_t bytes_before = terminal.Output().size();
+  const long wakeups_before = Wakeups(terminal.Pid());
+  terminal.Drain(wait_ms);
+  const double seconds = wait_ms / 1000.0;
+  state.counters["cpu_per_wall_second"] = (terminal.CpuSeconds() - cpu_before) / seconds;
+  state.counters["bytes_per_second"] =
+      static_cast<double>(terminal.Output().size() - bytes_before) / seconds;
+  state.counters["wakeups_per_second"] =
+      static_cast<double>(Wakeups(terminal.Pid()) - wakeups_before) / seconds;
+}
+
 void BM_IdleGameScreen(benchmark::State& state) {
-  constexpr int kWait_ms = 5000;
+  constexpr int kWait_ms = 10000;
   for (auto _ : state) {
     Sandbox sandbox;
     PtyTerminal terminal(sandbox.Options());
@@ -130,16 +163,25 @@ void BM_IdleGameScreen(benchmark::State& state) {
       return;
     }
     terminal.Drain(1500);  // the first tick of the clock after the board's paint
-    const double cpu_before = terminal.CpuSeconds();
-    const size_t bytes_before = terminal.Output().size();
-    terminal.Drain(kWait_ms);
-    const double cpu = terminal.CpuSeconds() - cpu_before;
-    state.counters["cpu_per_wall_second"] = cpu / (kWait_ms / 1000.0);
-    state.counters["bytes_per_second"] =
-        static_cast<double>(terminal.Output().size() - bytes_before) / (kWait_ms / 1000.0);
+    MeasureIdle(state, terminal, kWait_ms);
   }
 }
 BENCHMARK(BM_IdleGameScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IdleIntroScreen(benchmark::State& state) {
+  constexpr int kWait_ms = 10000;
+  for (auto _ : state) {
+    Sandbox sandbox;
+    PtyTerminal terminal(sandbox.Options());
+    if (!terminal.WaitForText("Wanna Play? (Y/N)")) {
+      state.SkipWithError("no intro");
+      return;
+    }
+    terminal.Drain(300);
+    MeasureIdle(state, terminal, kWait_ms);
+  }
+}
+BENCHMARK(BM_IdleIntroScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace molvek

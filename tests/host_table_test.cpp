@@ -71,6 +71,9 @@ class BeepCounter : public Host {
 Outcome Play(PcMachine& machine, BeepCounter& counter, const std::function<void()>& give) {
   Outcome outcome;
   machine.SetExtendedBreak(true);
+  // A hook that may act on any tick: with no key there, asking for one then ends at the
+  // next tick instead of sleeping until input comes.
+  machine.SetTickHook([] {});
   machine.MouseResetDriver();
   machine.MouseSetHorizontalRange(16, 320);  // columns 3 to 41
   machine.MouseSetVerticalRange(0, 152);     // rows 1 to 20
@@ -97,7 +100,7 @@ const Case kCases[] = {
      {"", 0, {kLeftButton, 200, 72}, {0, 200, 72}, false}},
     {"FullKeyBuffer",
      {Input::kTwentyKeys},
-     {"aaaaaaaaaaaaaaa", 5, {0, 320, 96}, {0, 320, 96}, false}},
+     {"aaaaaaaaaaaaaaa", 1, {0, 320, 96}, {0, 320, 96}, false}},  // five refused: one bell
     {"CtrlC", {Input::kCtrlC}, {"", 0, {}, {}, true}},
 };
 

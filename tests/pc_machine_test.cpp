@@ -41,7 +41,7 @@ TEST_F(PcMachineTest, AFullKeyBufferRefusesKeysWithABeep) {
   std::string read;
   while (machine.KeyAvailable()) read.push_back(static_cast<char>(machine.ReadKey().character));
   EXPECT_EQ(read, "abcdefghijklmno");
-  EXPECT_EQ(machine.Bells(), 5);
+  EXPECT_EQ(machine.Bells(), 1);  // five refused at once: one bell (see pc_waits_test)
 }
 
 TEST_F(PcMachineTest, CtrlCBreaksOnlyWithBreakCheckingOnAndCtrlBreakAlways) {

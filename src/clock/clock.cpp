@@ -19,6 +19,11 @@ void Clock::ClockTick() {
   RedrawClock();
 }
 
+int64_t Clock::TicksToNextSecond() const {
+  // The tick that brings the countdown to 0 completes the second; from 0 it wraps first.
+  return TickCountdown == 0 ? 256 : TickCountdown;
+}
+
 void Clock::AdvanceClockText() {
   if (ClockText.size() < 8) return;
   std::string& t = ClockText;
@@ -67,7 +72,7 @@ void Clock::InstallClockTick() {
   saved_exit_action_ = exit_chain_.Head();
   exit_chain_.SetHead([this] { ClockExitHook(); });
   SavedTickHook = machine_.GetTickHook();
-  machine_.SetTickHook([this] { ClockTick(); });
+  machine_.SetTickHook(TickHook([this] { ClockTick(); }, [this] { return TicksToNextSecond(); }));
 }
 
 void Clock::ClockExitHook() {

@@ -38,6 +38,9 @@ class Clock {
   void ClockTick();
   void AdvanceClockText();
   void RedrawClock();
+  // How many ticks from now ClockTick next changes the screen (1: the next tick); on the
+  // ticks before it the handler only counts. The machine may sleep through those.
+  int64_t TicksToNextSecond() const;
 
  private:
   void InstallClockTick();

@@ -7,12 +7,14 @@
 // clock can never break into the middle of a console write.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/bios_types.h"
@@ -34,15 +36,51 @@ struct RomFont {
 };
 
 // The user timer tick hook (int 1Ch). An empty hook means the BIOS default (nothing).
-using TickHook = std::function<void()>;
+//
+// A hook may also say at which of the coming ticks it next acts: on the ticks before that
+// one it only counts, changing nothing the program or the player can see. A machine with
+// nothing else to do then sleeps until that tick and runs every tick that came due meanwhile,
+// all of them and in order, when it wakes; the hook sees exactly the ticks it would have seen.
+// A hook that says nothing may act on every tick.
+class TickHook {
+ public:
+  TickHook() = default;
+  TickHook(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): as an empty function
+  // A hook that may act on every tick.
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TickHook> &&
+                                                    std::is_invocable_v<F&>>>
+  TickHook(F run) : run_(std::move(run)) {}  // NOLINT(google-explicit-constructor)
+  // A hook whose `ticks_to_action` answers how many ticks from now it next acts: 1 for the
+  // next tick, 2 for the one after it, and so on.
+  TickHook(std::function<void()> run, std::function<int64_t()> ticks_to_action)
+      : run_(std::move(run)), ticks_to_action_(std::move(ticks_to_action)) {}
+
+  explicit operator bool() const { return static_cast<bool>(run_); }
+  void operator()() const { run_(); }
+  // How many ticks from now the hook next acts, at least 1.
+  int64_t TicksToAction() const {
+    return ticks_to_action_ ? std::max<int64_t>(1, ticks_to_action_()) : 1;
+  }
+
+ private:
+  std::function<void()> run_;
+  std::function<int64_t()> ticks_to_action_;
+};
 
 class Machine {
  public:
   virtual ~Machine() = default;
 
-  // --- Text video memory: 80 x 25 cell words, character low, attribute high.
-  VideoMemory& Video() { return video_; }
+  // --- Text video memory: 80 x 25 cell words, character low, attribute high. Writes go
+  // through Video() each time (no reference is kept across other machine calls): the machine
+  // counts the writable views it handed out to know when the screen may have changed.
+  VideoMemory& Video() {
+    ++video_views_;
+    return video_;
+  }
   const VideoMemory& Video() const { return video_; }
+  // Changes each time a writable view of video memory is handed out.
+  uint64_t VideoViews() const { return video_views_; }
 
   // --- BIOS data area.
   virtual uint16_t EquipmentWord() const = 0;  // 0040h:0010h
@@ -105,9 +143,11 @@ class Machine {
   void RunTick() {
     if (tick_hook_) tick_hook_();
   }
+  const TickHook& CurrentTickHook() const { return tick_hook_; }
 
  private:
   VideoMemory video_{};
+  uint64_t video_views_ = 0;
   TickHook tick_hook_;
 };
 
@@ -124,6 +164,16 @@ constexpr int64_t TickTime_ns(int64_t n) {
   const int64_t units = n % kTickPeriodDenominator * 65536;  // below 7.9 x 10^10
   return whole * kTickPeriodNumerator_ns + units / kTickPeriodDenominator * kNanosecondsPerSecond +
          units % kTickPeriodDenominator * kNanosecondsPerSecond / kTickPeriodDenominator;
+}
+// The number of ticks whose time has come `elapsed_ns` after the first tick's start.
+constexpr int64_t TicksBy(int64_t elapsed_ns) {
+  if (elapsed_ns < 0) return 0;
+  // The quotient by the tick period, near enough, then corrected by whole ticks.
+  int64_t n = elapsed_ns / 1'000'000'000 * kTickPeriodDenominator / 65536 +
+              elapsed_ns % 1'000'000'000 * kTickPeriodDenominator / kTickPeriodNumerator_ns;
+  while (n > 0 && TickTime_ns(n) > elapsed_ns) --n;
+  while (TickTime_ns(n + 1) <= elapsed_ns) ++n;
+  return n;
 }
 
 }  // namespace molvek

@@ -28,6 +28,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // Sends the signal to the process while it runs.
   void Signal(int signal_number);
   // The exit code once the process has ended within `timeout`; nullopt if it still runs.

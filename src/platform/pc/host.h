@@ -99,8 +99,9 @@ class Host {
   virtual void WaitForInput(int64_t until_ns, WaitPurpose purpose,
                             std::vector<HostEvent>& events) = 0;
 
-  // Shows the frame. Called often, mostly with nothing changed: a host sends or draws only
-  // what differs from what it showed last.
+  // Shows the frame. Called when something in it changed since the last call: a host sends
+  // or draws only what differs from what it showed last, and shows its last picture again
+  // on its own when it must (uncovered, resized, continued after a stop).
   virtual void Present(const PcFrame& frame) = 0;
 
   // The speaker: adds one step of `hz` (the PC's kSpeakerStep_ns long) to the sound being
@@ -113,6 +114,16 @@ class Host {
 
   // The console's bell (character 7, and a full key buffer).
   virtual void Beep() = 0;
+
+  // True while the display cannot show the PC's screen and tells the player so instead (a
+  // terminal too small for it): the game waits. Meanwhile no time passes for the program (no
+  // ticks reach it, its waits last that much longer), keys and clicks are dropped, and the
+  // PC sleeps until the host has something new.
+  virtual bool Holding() const { return false; }
+
+  // How long the process has been stopped (suspended by the player, then continued), in all,
+  // on the Now_ns clock: time that passes for nobody, the program included.
+  virtual int64_t Stopped_ns() const { return 0; }
 
   // True once the player has closed the display (the window, the terminal hung up):
   // nothing shown is seen any more. The PC then answers the keyboard with Esc and N in

@@ -27,7 +27,7 @@ void SetProcessPaths(PcSetup& setup) {
 PcMachine::PcMachine(Host& host, PcSetup setup) : host_(host), setup_(std::move(setup)) {
   Video().fill(kBlankCell);
   font_ = setup_.rom_font_8x16;
-  start_ns_ = host_.Now_ns();
+  start_ns_ = PcNow_ns();
 }
 
 // --- The picture.
@@ -46,20 +46,83 @@ PcFrame PcMachine::CurrentFrame(bool with_pointer) const {
 }
 
 void PcMachine::Refresh() {
-  if (!host_.Closed()) host_.Present(CurrentFrame(true));
+  if (host_.Closed()) return;
+  const PcFrame frame = CurrentFrame(true);
+  Shown now{VideoViews(),        font_loads_,      frame.pointer,
+            frame.cursor_column, frame.cursor_row, frame.cursor_visible};
+  // Nothing changed: no frame to compare or send.
+  if (shown_valid_ && now == shown_) return;
+  host_.Present(frame);
+  shown_ = now;
+  shown_valid_ = true;
+  FollowHolding();  // a frame may find the display unable to show it
 }
 
 // --- Time and input.
 
+int64_t PcMachine::PcNow_ns() const {
+  if (holding_) return hold_began_ns_;
+  return host_.Now_ns() - host_.Stopped_ns() - held_ns_;
+}
+
+void PcMachine::FollowHolding() {
+  const bool holding = host_.Holding() && !host_.Closed();
+  if (holding == holding_) return;
+  if (holding) {
+    hold_began_ns_ = PcNow_ns();
+  } else {
+    // The PC's clock goes on from where it stood.
+    held_ns_ = host_.Now_ns() - host_.Stopped_ns() - hold_began_ns_;
+  }
+  holding_ = holding;
+}
+
+int64_t PcMachine::NextActingTick_ns() const {
+  const TickHook& hook = CurrentTickHook();
+  if (!hook) return INT64_MAX;
+  return start_ns_ + TickTime_ns(ticks_run_ + hook.TicksToAction());
+}
+
 bool PcMachine::Pump(int64_t until_ns, WaitPurpose purpose) {
   if (host_.Closed()) return false;
+  FollowHolding();
+  // The host's deadline, on its own clock: the PC's deadline or the next tick that acts,
+  // and no deadline at all while the game is held (the PC's clock stands still).
+  const int64_t host_now_ns = host_.Now_ns();
+  int64_t wake_ns = host_now_ns + kLongestWait_ns;
+  if (!holding_) {
+    const int64_t pc_now_ns = PcNow_ns();
+    const int64_t pc_wake_ns = std::min(until_ns, NextActingTick_ns());
+    if (pc_wake_ns < pc_now_ns + kLongestWait_ns) {
+      wake_ns = host_now_ns + std::max<int64_t>(0, pc_wake_ns - pc_now_ns);
+    }
+  }
   // Events are handled from a buffer of their own: a tick hook may wait again.
   std::vector<HostEvent> events;
   events.swap(events_);
   events.clear();
-  host_.WaitForInput(std::min(until_ns, NextTick_ns()), purpose, events);
-  const bool arrived = !events.empty();
-  for (const HostEvent& event : events) Handle(event);
+  host_.WaitForInput(wake_ns, purpose, events);
+  FollowHolding();
+  bool arrived = false;
+  for (const HostEvent& event : events) {
+    if (!holding_) {
+      Handle(event);
+      arrived = true;
+      continue;
+    }
+    // While the game waits, only a break gets through; a button pressed meanwhile is no click.
+    if (const auto* key = std::get_if<HostKey>(&event)) {
+      if (extended_break_ && IsCtrlC(key->key)) break_pending_ = true;
+    } else if (const auto* mouse = std::get_if<HostMouse>(&event)) {
+      const auto pressed = static_cast<uint16_t>(mouse->buttons & ~buttons_held_);
+      buttons_ignored_ |= pressed;
+      buttons_held_ = mouse->buttons;
+      buttons_ignored_ &= buttons_held_;
+      driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
+    } else {
+      break_pending_ = true;
+    }
+  }
   events.clear();
   events_.swap(events);
   RunDueTicks();
@@ -76,7 +139,7 @@ void PcMachine::Handle(const HostEvent& event) {
     if (extended_break_ && IsCtrlC(key->key)) {
       break_pending_ = true;
     } else if (keys_.size() >= kKeyBufferSize) {
-      host_.Beep();
+      RingBell();
     } else {
       keys_.push_back(*key);
     }
@@ -106,14 +169,19 @@ void PcMachine::HandleMouse(const HostMouse& mouse) {
 void PcMachine::RunDueTicks() {
   // The hook never runs inside itself, whatever it calls.
   if (in_tick_) return;
+  // Every tick that is due runs, in order, however long the wait was: a hook that slept
+  // through the ticks on which it only counts sees each of them now.
+  const int64_t due = TicksBy(PcNow_ns() - start_ns_);
+  if (!CurrentTickHook()) {
+    ticks_run_ = std::max(ticks_run_, due);  // nobody to call
+    return;
+  }
   in_tick_ = true;
   struct Guard {
     bool& flag;
     ~Guard() { flag = false; }
   } guard{in_tick_};
-  // Every tick that is due runs, in order, however long the wait was.
-  const int64_t now_ns = host_.Now_ns();
-  while (now_ns >= NextTick_ns()) {
+  while (ticks_run_ < due) {
     ++ticks_run_;
     RunTick();
   }
@@ -124,10 +192,10 @@ void PcMachine::WaitUntil(int64_t target_ns) {
     Refresh();
     // Nobody sees the pacing of a closed display: what is left of the run goes at once.
     if (host_.Closed()) return;
-    if (host_.Now_ns() >= target_ns) break;
+    if (PcNow_ns() >= target_ns) break;
     Pump(target_ns, WaitPurpose::kTime);
   }
-  Pump(host_.Now_ns(), WaitPurpose::kTime);
+  Pump(PcNow_ns(), WaitPurpose::kTime);
   Refresh();
 }
 
@@ -159,13 +227,14 @@ void PcMachine::LoadUserFont(std::span<const uint8_t> image, uint16_t count, uin
     }
     loaded_codes_.set(first + i);
   }
+  ++font_loads_;
 }
 
 // --- Keyboard.
 
 void PcMachine::FlushKeyBuffer() {
   // Keys typed before the flush are flushed with the rest.
-  Pump(host_.Now_ns(), WaitPurpose::kInput);
+  Pump(PcNow_ns(), WaitPurpose::kInput);
   keys_.clear();
 }
 
@@ -185,11 +254,9 @@ KeyWord PcMachine::ReadKey() {
 bool PcMachine::KeyAvailable() {
   if (host_.Closed()) return true;
   Refresh();
-  const bool arrived = Pump(host_.Now_ns(), WaitPurpose::kInput);
-  if (host_.Closed() || !keys_.empty()) return true;
-  if (arrived) return false;
-  // Nothing there: sleep until input or the next tick, so a polling loop costs nothing.
-  Pump(INT64_MAX, WaitPurpose::kInput);
+  // With no key there, sleep until input arrives or the tick hook acts, so a polling loop
+  // costs nothing; the input that is there ends the wait at once.
+  Pump(keys_.empty() ? INT64_MAX : PcNow_ns(), WaitPurpose::kInput);
   Refresh();
   return host_.Closed() || !keys_.empty();
 }
@@ -206,7 +273,7 @@ uint16_t PcMachine::MouseResetDriver() {
 
 MouseStatus PcMachine::MouseQuery() {
   Refresh();
-  Pump(host_.Now_ns(), WaitPurpose::kInput);
+  Pump(PcNow_ns(), WaitPurpose::kInput);
   MouseStatus status = driver_.Status();
   if (host_.Closed()) {
     status.buttons = 0;
@@ -229,10 +296,12 @@ void PcMachine::SpeakerTone(uint16_t hz) {
     // The picture is current before a sound begins: a marker shows as its sweep starts.
     Refresh();
     sounding_ = true;
-    sound_start_ns_ = host_.Now_ns();
+    sound_start_ns_ = PcNow_ns();
     sound_steps_ = 0;
   }
-  host_.SpeakerStep(hz, sound_start_ns_ + sound_steps_ * kSpeakerStep_ns);
+  // The host counts on its own clock.
+  const int64_t host_offset_ns = host_.Now_ns() - PcNow_ns();
+  host_.SpeakerStep(hz, sound_start_ns_ + sound_steps_ * kSpeakerStep_ns + host_offset_ns);
   ++sound_steps_;
   RunDueTicks();
 }
@@ -240,14 +309,19 @@ void PcMachine::SpeakerTone(uint16_t hz) {
 void PcMachine::SpeakerOff() {
   if (!sounding_) return;
   sounding_ = false;
-  const int64_t heard_ns = host_.SpeakerFlush();
+  const int64_t heard_ns = host_.SpeakerFlush() - (host_.Now_ns() - PcNow_ns());
   WaitUntil(std::max(heard_ns, sound_start_ns_ + sound_steps_ * kSpeakerStep_ns));
 }
 
-void PcMachine::Bell() {
-  if (!host_.Closed()) host_.Beep();
+void PcMachine::RingBell() {
+  if (host_.Closed()) return;
+  const int64_t now_ns = host_.Now_ns();
+  if (bell_rung_ && now_ns - last_bell_ns_ < kBellGap_ns) return;
+  bell_rung_ = true;
+  last_bell_ns_ = now_ns;
+  host_.Beep();
 }
 
-void PcMachine::Delay(uint32_t ms) { WaitUntil(host_.Now_ns() + int64_t{ms} * 1'000'000); }
+void PcMachine::Delay(uint32_t ms) { WaitUntil(PcNow_ns() + int64_t{ms} * 1'000'000); }
 
 }  // namespace molvek

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/machine.h"
@@ -24,6 +25,14 @@ inline constexpr int64_t kSpeakerStep_ns = 50'000;
 // The BIOS keyboard buffer holds 15 keys; a key typed into a full buffer is refused with a
 // beep.
 inline constexpr size_t kKeyBufferSize = 15;
+
+// A bell this soon after the last one rung is dropped: a paste into a screen that ignores
+// keys, or a full key buffer, gives one short chime instead of a long string of them.
+inline constexpr int64_t kBellGap_ns = 100'000'000;
+
+// A wait with nothing to wait for (no tick hook that will act, the game held) still ends
+// after this long; the PC then simply waits again.
+inline constexpr int64_t kLongestWait_ns = 3'600'000'000'000;
 
 // The hardware the PC has, as its BIOS and driver report it.
 struct PcSetup {
@@ -47,7 +56,8 @@ class PcMachine : public Machine {
  public:
   PcMachine(Host& host, PcSetup setup);
 
-  // Shows the screen as it is now (the waits do this on their own).
+  // Shows the screen as it is now (the waits do this on their own), when anything in it
+  // changed since it was last shown.
   void Refresh();
   // The screen as it is now, with or without the mouse pointer; it refers to the machine's
   // own state and is valid while that stays unchanged.
@@ -55,6 +65,8 @@ class PcMachine : public Machine {
 
   // --- What front ends and tests read back.
   int64_t TicksRun() const { return ticks_run_; }
+  // The PC's own clock: the host's, less the time the game was held or the process stopped.
+  int64_t PcNow_ns() const;
   uint16_t CursorShape() const { return cursor_shape_; }
   int CursorColumn() const { return cursor_column_; }
   int CursorRow() const { return cursor_row_; }
@@ -97,7 +109,7 @@ class PcMachine : public Machine {
   void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uint16_t cursor_mask) override;
   void SpeakerTone(uint16_t hz) override;
   void SpeakerOff() override;
-  void Bell() override;
+  void Bell() override { RingBell(); }
   void Delay(uint32_t ms) override;
   void SetExtendedBreak(bool on) override { extended_break_ = on; }
   std::filesystem::path ProgramPath() const override { return setup_.program_path; }
@@ -105,24 +117,53 @@ class PcMachine : public Machine {
   bool DisplayClosed() const override { return host_.Closed(); }
 
  private:
-  int64_t NextTick_ns() const { return start_ns_ + TickTime_ns(ticks_run_ + 1); }
+  // What a frame showed, to tell whether anything changed since.
+  struct Shown {
+    uint64_t video_views = 0;
+    uint64_t font_loads = 0;
+    std::optional<PointerOverlay> pointer;
+    int cursor_column = 0;
+    int cursor_row = 0;
+    bool cursor_visible = false;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  // When the tick hook next acts, on the PC's clock; INT64_MAX when no tick will act.
+  int64_t NextActingTick_ns() const;
   // Takes the input that is there and runs the ticks that are due; when there is no input,
-  // sleeps first, at most until `until_ns` or the next tick. Returns true when input
-  // arrived. A break noticed on the way ends the program here.
+  // sleeps first, at most until `until_ns` (PC clock) or the next tick at which the hook
+  // acts. Returns true when input arrived. A break noticed on the way ends the program here.
   bool Pump(int64_t until_ns, WaitPurpose purpose);
+  // Follows the host into and out of holding the game.
+  void FollowHolding();
   void Handle(const HostEvent& event);
   void HandleMouse(const HostMouse& mouse);
   void RunDueTicks();
-  // Runs ticks, takes input and shows the screen until the clock reaches `target_ns`.
+  // Runs ticks, takes input and shows the screen until the PC's clock reaches `target_ns`.
   void WaitUntil(int64_t target_ns);
+  // The bell, but never twice within kBellGap_ns.
+  void RingBell();
 
   Host& host_;
   PcSetup setup_;
   std::vector<HostEvent> events_;
 
-  int64_t start_ns_ = 0;
+  int64_t start_ns_ = 0;  // PC clock at the start of the first tick
   int64_t ticks_run_ = 0;
   bool in_tick_ = false;
+
+  // Holding the game: the host's time (stops left out) that the PC's clock lags behind it
+  // by, and while a hold lasts, the PC's time at which it began.
+  bool holding_ = false;
+  int64_t held_ns_ = 0;
+  int64_t hold_began_ns_ = 0;
+
+  Shown shown_;
+  bool shown_valid_ = false;
+  uint64_t font_loads_ = 0;
+
+  bool bell_rung_ = false;
+  int64_t last_bell_ns_ = 0;  // host clock
 
   std::deque<HostKey> keys_;
   uint8_t shift_flags_ = 0;

@@ -119,6 +119,23 @@ void SignalPipe::SetCrashRestore(int tty_fd, std::string_view bytes, const termi
 
 void SignalPipe::ClearCrashRestore() { State().restore_armed = 0; }
 
+void SignalPipe::StopProcess() {
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigset_t previous_mask;
+  sigprocmask(SIG_UNBLOCK, &set, &previous_mask);
+  raise(SIGTSTP);
+  // Continued (or never stopped): SIGTSTP is ours again.
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
 void SignalPipe::DieBy(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;

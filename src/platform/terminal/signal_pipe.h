@@ -34,6 +34,11 @@ class SignalPipe {
   // Ends the process with `signal`'s default action (the status a shell reports).
   [[noreturn]] static void DieBy(int signal);
 
+  // Stops the process as the terminal's suspend key does (SIGTSTP, its default action) and
+  // returns once it is continued. Where no job control could continue it (a process group
+  // left without its shell), the system drops the stop and this returns at once.
+  static void StopProcess();
+
  private:
   int read_fd_ = -1;
   int write_fd_ = -1;

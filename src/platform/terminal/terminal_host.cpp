@@ -18,6 +18,8 @@ constexpr uint16_t kColourEquipment = 0x0020;      // initial video mode 80 x 25
 constexpr uint16_t kMonochromeEquipment = 0x0030;  // initial video mode 80 x 25 monochrome
 // A wait never sleeps longer than this in one go; the PC simply waits again.
 constexpr int64_t kLongestSleep_ns = 3'600'000'000'000;
+// The character of Ctrl-Z.
+constexpr uint8_t kSuspendCharacter = 0x1A;
 
 }  // namespace
 
@@ -108,10 +110,19 @@ void TerminalHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
   const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
 
   decoded_.clear();
-  if (ready > 0 && fds[1].revents != 0) HandleSignals(events);
+  if (ready > 0 && fds[1].revents != 0) HandleSignals(signals_.Drain(), events);
   if (ready > 0 && fds[0].revents != 0 && !Closed()) ReadInput();
   decoder_.Expire(Now_ns() / 1'000'000, decoded_);
-  for (const InputEvent& event : decoded_) events.push_back(ToHostEvent(event));
+  for (const InputEvent& event : decoded_) {
+    const auto* key = std::get_if<KeyInput>(&event);
+    // Ctrl-Z suspends the program, as the terminal's suspend key does for programs that
+    // leave the terminal's own key handling on.
+    if (key != nullptr && key->key.character == kSuspendCharacter) {
+      if (!Closed()) HandleSignals({SIGTSTP}, events);
+      continue;
+    }
+    events.push_back(ToHostEvent(event));
+  }
 }
 
 void TerminalHost::ReadInput() {
@@ -127,22 +138,30 @@ void TerminalHost::ReadInput() {
                 decoded_);
 }
 
-void TerminalHost::HandleSignals(std::vector<HostEvent>& events) {
-  for (int signal : signals_.Drain()) {
+void TerminalHost::HandleSignals(std::vector<int> signals, std::vector<HostEvent>& events) {
+  std::deque<int> pending(signals.begin(), signals.end());
+  bool redraw = false;
+  while (!pending.empty() && screen_) {
+    const int signal = pending.front();
+    pending.pop_front();
     switch (signal) {
       case SIGWINCH:
         screen_->Resize();
+        redraw = true;
         break;
       case SIGINT:
         events.emplace_back(HostBreak{});
         break;
       case SIGTSTP:
-        screen_->Suspend();
-        kill(getpid(), SIGSTOP);
-        screen_->Resume();
+        if (Closed()) break;
+        Stop(pending);
+        redraw = true;
         break;
       case SIGCONT:
+        // Continued after a stop this program did not make (SIGSTOP): whoever ran meanwhile
+        // may have changed the terminal.
         screen_->Resume();
+        redraw = true;
         break;
       case SIGHUP:
       case SIGTERM:
@@ -154,14 +173,39 @@ void TerminalHost::HandleSignals(std::vector<HostEvent>& events) {
         SignalPipe::DieBy(signal);
     }
   }
+  // The picture as it was, drawn whole (or the size notice, for a terminal now too small).
+  if (redraw && screen_ && !Closed() && shown_valid_) screen_->Present(shown_);
 }
+
+void TerminalHost::Stop(std::deque<int>& pending) {
+  screen_->Suspend();
+  const int64_t stopped_at_ns = clock_();
+  SignalPipe::StopProcess();
+  // Continued in the background, the process stops again as it takes the terminal back
+  // (SIGTTOU), until it is brought to the foreground: that counts as stopped too.
+  screen_->Resume();
+  stopped_ns_ += std::max<int64_t>(0, clock_() - stopped_at_ns);
+  // The continue signal that ended this stop has been seen by now; it needs nothing more.
+  bool continued = false;
+  for (int signal : signals_.Drain()) {
+    if (signal == SIGCONT && !continued) {
+      continued = true;
+    } else {
+      pending.push_back(signal);
+    }
+  }
+}
+
+bool TerminalHost::Holding() const { return screen_ && !Closed() && screen_->ShowsNotice(); }
 
 // --- Output.
 
 void TerminalHost::Present(const PcFrame& frame) {
   if (!screen_ || Closed()) return;
   last_ = TerminalFrame(frame, false);
-  screen_->Present(TerminalFrame(frame, true));
+  shown_ = TerminalFrame(frame, true);
+  shown_valid_ = true;
+  screen_->Present(shown_);
 }
 
 void TerminalHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) { speaker_.Tone(hz); }

@@ -2,10 +2,14 @@
 // mouse pointer laid over them), keys and mouse reports read raw and decoded, the speaker on
 // the sound card, and waits that sleep in ppoll() until input, a signal or the deadline.
 // A hang-up or SIGTERM closes the display: the PC then leaves the games as Esc does, the
-// scores are saved, and the front end ends with the signal's own status.
+// scores are saved, and the front end ends with the signal's own status. Ctrl-Z (or SIGTSTP)
+// gives the terminal back and stops the process, as in every terminal program; once it is
+// continued the screen is drawn again, and the time it was stopped is left out of the PC's
+// clock. A terminal too small for the screen holds the game while it says so.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,13 +58,19 @@ class TerminalHost final : public Host {
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
   void Beep() override;  // the terminal's bell
+  bool Holding() const override;
+  int64_t Stopped_ns() const override { return stopped_ns_; }
   bool Closed() const override { return closing_signal_ != 0; }
 
  private:
   TerminalHost() = default;
 
   void ReadInput();
-  void HandleSignals(std::vector<HostEvent>& events);
+  // Acts on `signals` in order, and on those that arrive meanwhile.
+  void HandleSignals(std::vector<int> signals, std::vector<HostEvent>& events);
+  // Gives the terminal back, stops the process and takes the terminal again once it is
+  // continued; the signals that came meanwhile are added to `pending`.
+  void Stop(std::deque<int>& pending);
   void CloseDisplay(int signal);
 
   SignalPipe signals_;  // first: the handlers are in place before ncurses starts
@@ -68,10 +78,13 @@ class TerminalHost final : public Host {
   HostClock clock_;
   InputDecoder decoder_;
   std::vector<InputEvent> decoded_;
-  Frame last_{};  // the last frame shown, without the pointer
+  Frame last_{};   // the last frame shown, without the pointer
+  Frame shown_{};  // the last frame shown, as shown: drawn again after a stop or a resize
+  bool shown_valid_ = false;
   SpeakerAudio speaker_;
   int closing_signal_ = 0;
   std::string refusal_note_;  // kept when the terminal is given back
+  int64_t stopped_ns_ = 0;
 };
 
 // The PC's event for an event the terminal's input decoder found.

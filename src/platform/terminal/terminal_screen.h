@@ -42,6 +42,9 @@ class TerminalScreen {
 
   // Takes the terminal's new size; the next frame is drawn whole.
   void Resize();
+  // True while the terminal, smaller than the screen, shows the notice asking for more room
+  // instead of the frames.
+  bool ShowsNotice() const { return notice_shown_ && !closed_; }
 
   // Leaves the screen for a stop of the process, and comes back to it after the stop.
   void Suspend();

@@ -20,7 +20,11 @@ constexpr int kDecorationAllowance = 64;
 constexpr uint16_t kBellHz = 896;
 constexpr int kBellSteps = static_cast<int>(250'000'000 / SpeakerAudio::kStep_ns);
 // A wait never sleeps longer than this in one go; the PC simply waits again.
-constexpr int64_t kLongestSleep_ms = 60'000;
+constexpr int64_t kLongestSleep_ms = 3'600'000;
+// A look at the input that lets no time pass asks the window system again only when it was
+// last asked longer ago than this: right after a wait has taken everything there was, a
+// second look would find nothing, and the next wait asks again anyway.
+constexpr int64_t kLookInterval_ns = 5'000'000;
 
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
@@ -138,13 +142,18 @@ void WindowHost::SetTitle(const char* title) {
 void WindowHost::Present(const PcFrame& frame) {
   if (closed_ || texture_ == nullptr) return;
   const PixelRect changed = renderer_.Render(frame.video, frame.font, frame.pointer);
-  if (changed.Empty() && !must_present_) return;
   if (!changed.Empty()) {
     const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
     const Pixel* first = renderer_.Pixels().data() +
                          static_cast<ptrdiff_t>(changed.y) * renderer_.Width() + changed.x;
     SDL_UpdateTexture(texture_, &rect, first, renderer_.Width() * static_cast<int>(sizeof(Pixel)));
+    must_present_ = true;
   }
+  ShowPicture();
+}
+
+void WindowHost::ShowPicture() {
+  if (!must_present_ || closed_ || texture_ == nullptr) return;
   SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
   SDL_RenderClear(sdl_renderer_);
   SDL_RenderCopy(sdl_renderer_, texture_, nullptr, nullptr);
@@ -230,17 +239,41 @@ void WindowHost::Close() {
   if (audio_) audio_->Close();
 }
 
+void WindowHost::TakeQueued(std::vector<HostEvent>& events) {
+  // Only the events the window system already handed over: no new round trip to it.
+  SDL_Event event;
+  while (!closed_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    HandleEvent(event, events);
+  }
+}
+
 void WindowHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
                               std::vector<HostEvent>& events) {
-  SDL_Event event;
-  while (!closed_ && SDL_PollEvent(&event) != 0) HandleEvent(event, events);
-  if (closed_ || !events.empty()) return;
+  if (closed_) return;
+  TakeQueued(events);
   const int64_t now_ns = Now_ns();
-  if (now_ns >= until_ns) return;
-  // SDL sleeps in whole milliseconds: round up, so a wake-up is never early by more than
-  // the PC's loop can absorb.
-  const int64_t sleep_ms = std::min((until_ns - now_ns + 999'999) / 1'000'000, kLongestSleep_ms);
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(sleep_ms)) != 0) HandleEvent(event, events);
+  if (events.empty() && !closed_) {
+    if (now_ns >= until_ns) {
+      if (now_ns - last_asked_ns_ >= kLookInterval_ns) {
+        SDL_PumpEvents();
+        last_asked_ns_ = now_ns;
+        TakeQueued(events);
+      }
+    } else {
+      // SDL sleeps in whole milliseconds: round up, so a wake-up is never early by more than
+      // the PC's loop can absorb. The wait asks the window system for events itself.
+      const int64_t sleep_ms =
+          std::min((until_ns - now_ns + 999'999) / 1'000'000, kLongestSleep_ms);
+      SDL_Event event;
+      const int woke = SDL_WaitEventTimeout(&event, static_cast<int>(sleep_ms));
+      last_asked_ns_ = Now_ns();
+      if (woke != 0) {
+        HandleEvent(event, events);
+        TakeQueued(events);
+      }
+    }
+  }
+  ShowPicture();  // uncovered, resized or restored: the picture again
 }
 
 void WindowHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) {

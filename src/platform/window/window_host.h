@@ -67,6 +67,9 @@ class WindowHost final : public Host {
   WindowHost(const FontImage& rom_font, WindowOptions options, HostClock clock);
   bool Create(std::string& error);
   void HandleEvent(const SDL_Event& event, std::vector<HostEvent>& events);
+  void TakeQueued(std::vector<HostEvent>& events);
+  // Shows the picture drawn so far when it changed or must be shown again.
+  void ShowPicture();
   void MoveDevice(int x, int y);
   void Close();
 
@@ -80,6 +83,7 @@ class WindowHost final : public Host {
   int scale_ = 1;
   bool must_present_ = true;
   bool closed_ = false;
+  int64_t last_asked_ns_ = INT64_MIN / 2;  // when SDL last took the window system's events
 
   std::unique_ptr<SdlKeyTranslator> translator_;
   uint16_t buttons_ = 0;  // held now

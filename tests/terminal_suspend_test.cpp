@@ -1,0 +1,151 @@
+// The game waits while the player is away from it: stopped with Ctrl-Z (or SIGTSTP) under a
+// shell with job control, or shown in a terminal too small for it. The terminal is given
+// back while stopped, the screen comes back afterwards, and the game clock counts none of
+// the time away; input made while the game waits is dropped.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "terminal_test_support.h"
+
+namespace molvek::terminal_test {
+namespace {
+
+// The game clock's reading in seconds, or -1 when row 23 shows no clock.
+int ClockSeconds(const PtyTerminal& terminal) {
+  std::string text;
+  for (int column = 19; column <= 26; ++column) {
+    text.push_back(static_cast<char>(terminal.Cell(column, 23).ch));
+  }
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+// The scheduler's state letter of a process ('T': stopped), or 0 when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? 0 : line[paren + 2];
+}
+
+// The first child of `pid`, or 0.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+bool BoardShown(const PtyTerminal& terminal) {
+  return terminal.AltScreen() && terminal.Cell(23, 12).ch == U'✚' &&
+         terminal.Cell(41, 21).ch == U'▫';
+}
+
+// The program under a shell with job control, as a player runs it: when the program stops,
+// the shell takes the terminal and waits for a line; then `fg` continues the program.
+class TerminalSuspendTest : public TerminalTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    shell_.reset();
+    TerminalTest::TearDown();
+  }
+
+  PtyTerminal& StartUnderShell() {
+    PtyOptions options;
+    options.program = "/bin/bash";
+    options.args = {"--norc", "--noprofile", "-c", "set -m; ./molvek; read -r _; fg"};
+    options.directory = Directory();
+    shell_ = std::make_unique<PtyTerminal>(options);
+    EXPECT_TRUE(shell_->Started());
+    return *shell_;
+  }
+
+ private:
+  std::unique_ptr<PtyTerminal> shell_;
+};
+
+TEST_P(TerminalSuspendTest, StopsWithTheTerminalGivenBackAndComesBackWithTheClockWhereItWas) {
+  const bool by_key = std::string(GetParam()) == "CtrlZ";
+  PtyTerminal& terminal = StartUnderShell();
+  ToGameScreen(terminal);
+  const pid_t game = ChildOf(terminal.Pid());
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(terminal.WaitFor([&] { return ClockSeconds(terminal) >= 1; }));
+  const int before = ClockSeconds(terminal);
+
+  if (by_key) {
+    terminal.Send("\x1A");
+  } else {
+    kill(game, SIGTSTP);
+  }
+  ASSERT_TRUE(terminal.WaitFor([&] { return ProcessState(game) == 'T'; }));
+  terminal.Drain(100);
+  EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
+  EXPECT_TRUE(MouseReportingOff(terminal.Output()));
+  EXPECT_FALSE(terminal.AltScreen());
+
+  // Away for three seconds; then the shell's `fg` continues the game.
+  terminal.Drain(3000);
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitFor([&] { return BoardShown(terminal); })) << terminal.ScreenText();
+  const int after = ClockSeconds(terminal);
+  EXPECT_GE(after, before);
+  EXPECT_LE(after, before + 1) << "the clock counted the time stopped";
+  EXPECT_NE(terminal.Output().rfind(kMouseAnyOn), std::string::npos);
+  EXPECT_GT(terminal.Output().rfind(kMouseAnyOn), terminal.Output().rfind(kMouseAnyOff));
+
+  // The game goes on: a click on a free point places the player's marker.
+  terminal.Send(SgrMouse(0, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
+  kill(game, SIGTERM);
+  EXPECT_TRUE(terminal.WaitExit().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Suspend, TerminalSuspendTest,
+                         ::testing::Values("CtrlZ", "SigtstpFromOutside"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                           return std::string(param_info.param);
+                         });
+
+using TerminalTooSmallTest = TerminalTest;
+
+TEST_F(TerminalTooSmallTest, TheGameWaitsBehindTheSizeNotice) {
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  ASSERT_TRUE(terminal.WaitFor([&] { return ClockSeconds(terminal) >= 1; }));
+  const int before = ClockSeconds(terminal);
+
+  terminal.Resize(70, 20);
+  ASSERT_TRUE(terminal.WaitForText("the game waits")) << terminal.ScreenText();
+  // A click on a free point and Esc, both for the hidden game: dropped.
+  terminal.Send(SgrMouse(0, 5, 3));
+  terminal.Send(SgrMouse(0, 5, 3, true));
+  terminal.Send("\x1B");
+  terminal.Drain(3000);
+  ASSERT_NE(terminal.ScreenText().find("the game waits"), std::string::npos);
+
+  terminal.Resize(80, 25);
+  ASSERT_TRUE(terminal.WaitFor([&] { return BoardShown(terminal); })) << terminal.ScreenText();
+  const int after = ClockSeconds(terminal);
+  EXPECT_GE(after, before);
+  EXPECT_LE(after, before + 1) << "the clock ran behind the notice";
+  EXPECT_EQ(terminal.Cell(5, 3).ch, U'▫') << terminal.ScreenText();
+  // Still the game: a click now places the player's marker.
+  terminal.Send(SgrMouse(0, 5, 3));
+  terminal.Send(SgrMouse(0, 5, 3, true));
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
+}
+
+}  // namespace
+}  // namespace molvek::terminal_test
