@@ -82,19 +82,39 @@ char ProcessState(pid_t pid) {
   return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
 }
 
+// The first child of `pid`, or 0.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// A stop needs a shell with job control (the system ignores a stop request of a program
+// nobody could continue): the game runs under one, which continues it with `fg` after a line.
 TEST_F(TerminalPaletteTest, ASuspendGivesTheColoursBackAndTheContinuationSetsThemAgain) {
-  PtyTerminal& terminal = Start();
+  PtyOptions options;
+  options.program = "/bin/bash";
+  options.args = {"--norc", "--noprofile", "-c", "set -m; ./molvek; read -r _; fg"};
+  options.directory = Directory();
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(terminal.Started());
   ASSERT_TRUE(terminal.WaitForText("Wanna Play? (Y/N)"));
-  kill(terminal.Pid(), SIGTSTP);
-  ASSERT_TRUE(terminal.WaitFor([&] { return ProcessState(terminal.Pid()) == 'T'; }));
+  const pid_t game = ChildOf(terminal.Pid());
+  ASSERT_NE(game, 0);
+  kill(game, SIGTSTP);
+  ASSERT_TRUE(terminal.WaitFor([&] { return ProcessState(game) == 'T'; }));
   terminal.Drain(50);
   EXPECT_TRUE(PaletteGivenBack(terminal.Output()));
   const size_t stopped_at = terminal.Output().size();
-  kill(terminal.Pid(), SIGCONT);
+  terminal.Send("\r");  // the shell's line: then fg
   ASSERT_TRUE(terminal.WaitFor(
       [&] { return terminal.Output().find(kSetPalette, stopped_at) != std::string::npos; }));
   EXPECT_FALSE(PaletteGivenBack(terminal.Output()));
   ASSERT_TRUE(terminal.WaitForText("Wanna Play? (Y/N)"));
+  kill(game, SIGTERM);
+  terminal.WaitExit();
 }
 
 TEST_F(TerminalPaletteTest, ATerminalThatCannotChangeColoursKeepsItsOwn) {
