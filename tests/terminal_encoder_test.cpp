@@ -278,6 +278,26 @@ TEST(FrameEncoderCostTest, SmallChangesCostFewBytes) {
   EXPECT_EQ(bytes, "\b\u00EA");
 }
 
+// A run of plain characters is sent as one and a repeat; a run of pictures is sent whole,
+// since some terminals (tmux) repeat only plain characters.
+TEST(FrameEncoderCostTest, RepeatsOnlyPlainCharacters) {
+  const TerminalCodes codes = Codes("xterm-256color");
+  FrameEncoder encoder(codes, ColorDepth::kSixteen, TextEncoding::kUtf8);
+  Frame frame;
+  frame.cells.fill(0x0720);
+  frame.cursor_visible = false;
+  std::string bytes;
+  encoder.Encode(frame, bytes);
+  Put(frame, 10, 5, "XXXXXXXXXX", 0x07);
+  Put(frame, 10, 6, "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2", 0x07);
+  bytes.clear();
+  encoder.Encode(frame, bytes);
+  EXPECT_NE(bytes.find("X\x1B[9b"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\u2593\u2593\u2593\u2593\u2593\u2593\u2593\u2593\u2593\u2593"),
+            std::string::npos)
+      << bytes;
+}
+
 // Terminfo padding is a delay for slow lines, never text for the screen.
 TEST(TerminalCodesTest, PaddingIsDroppedAndOtherTextKept) {
   const std::pair<std::string_view, std::string_view> cases[] = {

@@ -367,7 +367,11 @@ void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
       // Some terminals (libvterm) wrap the next character after a repeat that ends next to
       // the last column: no repeat ends there.
       if (column + run - 1 == columns_ - 2) --run;
-      if (run > 2 && codes_.repeat) {
+      // Terminals that repeat only plain characters (tmux) would drop the rest of a run of
+      // pictures: only a one-byte character is repeated.
+      const bool repeatable =
+          glyph.bytes.size() == 1 && static_cast<uint8_t>(glyph.bytes[0]) < 0x80;
+      if (run > 2 && repeatable && codes_.repeat) {
         const std::string repeat = codes_.repeat(run);
         if (repeat.size() < glyph.bytes.size() * static_cast<size_t>(run - 1)) {
           out += repeat;
