@@ -210,11 +210,19 @@ const std::vector<MouseCase>& MouseCases() {
       {"sgr lost release cleared by motion",
        "\x1B[<0;3;3M\x1B[<35;9;9M",
        {Mouse(kPress, kLeftButton, 2, 2), Mouse(kMotion, 0, 8, 8)}},
+      {"sgr motion naming buttons not held",
+       "\x1B[<32;5;5M\x1B[<34;6;5M\x1B[<33;7;5M",
+       {Mouse(kMotion, 0, 4, 4), Mouse(kMotion, 0, 5, 4), Mouse(kMotion, 0, 6, 4)}},
+      {"sgr drag keeps only the buttons pressed",
+       "\x1B[<2;5;5M\x1B[<32;6;5M\x1B[<2;6;5m\x1B[<32;7;5M",
+       {Mouse(kPress, kRightButton, 4, 4), Mouse(kMotion, kRightButton, 5, 4),
+        Mouse(kRelease, 0, 5, 4), Mouse(kMotion, 0, 6, 4)}},
       {"x10 press, drag, release",
        "\x1B[M\x20\x39\x2D\x1B[M\x40\x3A\x2D\x1B[M\x23\x3A\x2D",
        {Mouse(kPress, kLeftButton, 24, 12), Mouse(kMotion, kLeftButton, 25, 12),
         Mouse(kRelease, 0, 25, 12)}},
       {"x10 motion without buttons", "\x1B[M\x43\x21\x21", {Mouse(kMotion, 0, 0, 0)}},
+      {"x10 motion naming a button not held", "\x1B[M\x40\x21\x21", {Mouse(kMotion, 0, 0, 0)}},
       {"x10 wheel ignored", "\x1B[M\x60\x21\x21", {}},
       {"urxvt press and release",
        "\x1B[32;25;13M\x1B[35;25;13M",
@@ -229,6 +237,62 @@ const std::vector<MouseCase>& MouseCases() {
 TEST(InputDecoderTest, DecodesMouseReports) {
   for (const MouseCase& test : MouseCases()) {
     EXPECT_EQ(Decode(test.bytes), test.expected) << test.name;
+  }
+}
+
+// What terminals send (with any-event tracking and SGR reports on) for a move, a left
+// click, moves, a drag with the left button, a right click and moves. Measured under Xvfb
+// with xdotool: xterm 379, rxvt-unicode 9.30, st 0.9, mlterm 3.9, tmux 3.3a and screen 4.9
+// in each of xterm and urxvt; VTE and kitty send xterm's codes. urxvt names the last button
+// pressed in every later move (and -1 before the first press: 31).
+struct TerminalReports {
+  std::string_view terminal;
+  int first_move;
+  int left_drag;
+  int move_after_left;
+  int move_after_right;
+};
+
+constexpr TerminalReports kTerminalReports[] = {
+    {"xterm", 35, 32, 35, 35},
+    {"urxvt", 31, 32, 32, 34},
+    {"st", 35, 32, 35, 35},
+    {"mlterm", 35, 32, 35, 35},
+    {"VTE", 35, 32, 35, 35},
+    {"kitty", 35, 32, 35, 35},
+    {"tmux in xterm", 35, 32, 35, 35},
+    {"tmux in urxvt", 31, 32, 32, 34},
+    {"screen in xterm", 35, 32, 35, 35},
+    {"screen in urxvt", 31, 32, 32, 34},
+};
+
+std::string Sgr(int code, int column, int row, bool release = false) {
+  return "\x1B[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+         std::to_string(row) + (release ? "m" : "M");
+}
+
+// A button is held from its press report to its release report, and nowhere else: the
+// moves after a click press nothing, a drag holds the button it started with.
+TEST(InputDecoderTest, ButtonsAreHeldFromPressToReleaseInEveryTerminal) {
+  for (const TerminalReports& t : kTerminalReports) {
+    const std::string bytes = Sgr(t.first_move, 10, 5) + Sgr(0, 12, 5) + Sgr(0, 12, 5, true) +
+                              Sgr(t.move_after_left, 14, 5) + Sgr(t.move_after_left, 16, 6) +
+                              Sgr(0, 18, 6) + Sgr(t.left_drag, 20, 6) + Sgr(0, 20, 6, true) +
+                              Sgr(t.move_after_left, 21, 6) + Sgr(2, 22, 6) + Sgr(2, 22, 6, true) +
+                              Sgr(t.move_after_right, 24, 7) + Sgr(t.move_after_right, 26, 7);
+    const std::vector<uint16_t> held = {0, kLeftButton,  0, 0, 0, kLeftButton, kLeftButton, 0,
+                                        0, kRightButton, 0, 0, 0};
+    const std::vector<InputEvent> events = Decode(bytes);
+    ASSERT_EQ(events.size(), held.size()) << t.terminal;
+    for (size_t i = 0; i < held.size(); ++i) {
+      const auto& mouse = std::get<MouseInput>(events[i]);
+      EXPECT_EQ(mouse.buttons, held[i]) << t.terminal << ", report " << i;
+      EXPECT_EQ(mouse.action == MouseAction::kPress, held[i] != 0 && (i == 0 || held[i - 1] == 0))
+          << t.terminal << ", report " << i;
+    }
+    const auto& last = std::get<MouseInput>(events.back());
+    EXPECT_EQ(last.column, 25) << t.terminal;
+    EXPECT_EQ(last.row, 6) << t.terminal;
   }
 }
 
@@ -293,24 +357,28 @@ TEST(InputDecoderTest, EscPrefixesThatTimeOut) {
   EXPECT_EQ(Decode("\x1B[1;"), std::vector<InputEvent>{});
   EXPECT_EQ(Decode("\x1B[<0;5"), std::vector<InputEvent>{});
   EXPECT_EQ(Decode("\x1B[M\x20"), std::vector<InputEvent>{});
+  EXPECT_EQ(Decode("\x1B]"), std::vector<InputEvent>{Key(0, 0x1B, kAlt)});
+  EXPECT_EQ(Decode("\x1B]4;15;rgb:ff"), std::vector<InputEvent>{});
 }
 
 TEST(InputDecoderTest, DropsUnknownAndMalformedInput) {
   const std::vector<InputEvent> just_x = {Key('x', 0x2D)};
   const std::string overlong = "\x1B[" + std::string(500, '9') + "Ax";
   const std::string_view cases[] = {
-      "\x1B[?1;2cx",       // device attributes
-      "\x1B[1;2;3;4;5Ax",  // too many parameters
-      "\x1B[1:2Ax",        // sub-parameters
-      "\x1B[99~x",         // unknown editing key
-      "\x1B[ Ax",          // intermediate byte
-      "\x1B[<0;5Mx",       // mouse report with a missing coordinate
-      "\x1B[<0;5;5;5Mx",   // mouse report with an extra parameter
-      "\x1B[[Zx",          // Linux console key out of range
-      "\x1BO!x",           // SS3 with a byte that ends nothing
-      "\x80\xBF\xFFx",     // stray UTF-8 continuation and invalid bytes
-      "\xE2\x82\xACx",     // euro sign: not in the code page
-      "\xC3x",             // truncated UTF-8 character
+      "\x1B[?1;2cx",                          // device attributes
+      "\x1B]4;15;rgb:ffff/ffff/ffff\x07x",    // a colour report ended by BEL
+      "\x1B]4;15;rgb:ffff/ffff/ffff\x1B\\x",  // and by ESC backslash
+      "\x1B[1;2;3;4;5Ax",                     // too many parameters
+      "\x1B[1:2Ax",                           // sub-parameters
+      "\x1B[99~x",                            // unknown editing key
+      "\x1B[ Ax",                             // intermediate byte
+      "\x1B[<0;5Mx",                          // mouse report with a missing coordinate
+      "\x1B[<0;5;5;5Mx",                      // mouse report with an extra parameter
+      "\x1B[[Zx",                             // Linux console key out of range
+      "\x1BO!x",                              // SS3 with a byte that ends nothing
+      "\x80\xBF\xFFx",                        // stray UTF-8 continuation and invalid bytes
+      "\xE2\x82\xACx",                        // euro sign: not in the code page
+      "\xC3x",                                // truncated UTF-8 character
       overlong,
   };
   for (std::string_view input : cases) {
@@ -321,6 +389,7 @@ TEST(InputDecoderTest, DropsUnknownAndMalformedInput) {
 TEST(InputDecoderTest, ControlByteInsideSequenceAbortsIt) {
   EXPECT_EQ(Decode("\x1B[1\r"), std::vector<InputEvent>{Key(0x0D, 0x1C)});
   EXPECT_EQ(Decode("\x1B[1\x1B[B"), std::vector<InputEvent>{Key(0, 0x50)});
+  EXPECT_EQ(Decode("\x1B]4;1\x1B[B"), std::vector<InputEvent>{Key(0, 0x50)});
 }
 
 // Whatever came before, once the pending part has timed out the next key decodes right.

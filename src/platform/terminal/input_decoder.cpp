@@ -207,6 +207,8 @@ void InputDecoder::Expire(int64_t now_ms, std::vector<InputEvent>& events) {
     events.emplace_back(AltKey(PlainKey('[')));
   } else if (state_ == State::kSs3 && length_ == 0) {
     events.emplace_back(AltKey(PlainKey('O')));
+  } else if (state_ == State::kCommand && length_ == 0) {
+    events.emplace_back(AltKey(PlainKey(']')));
   }
   Reset();
 }
@@ -234,6 +236,10 @@ void InputDecoder::Step(uint8_t byte, std::vector<InputEvent>& events) {
       return;
     case State::kUtf8:
       Utf8Byte(byte, events);
+      return;
+    case State::kCommand:
+    case State::kCommandEscape:
+      CommandByte(byte, events);
       return;
     case State::kCsiLinux:
       // The Linux console's F1-F5: CSI [ A .. CSI [ E.
@@ -289,6 +295,9 @@ void InputDecoder::EscapeByte(uint8_t byte, std::vector<InputEvent>& events) {
     length_ = 0;
   } else if (byte == 'O') {
     state_ = State::kSs3;
+    length_ = 0;
+  } else if (byte == ']') {
+    state_ = State::kCommand;
     length_ = 0;
   } else if (byte == kEscByte) {
     // Esc pressed twice: the first one is complete, the second may start a sequence.
@@ -353,6 +362,25 @@ void InputDecoder::Ss3Byte(uint8_t byte, std::vector<InputEvent>& events) {
   }
   Reset();
   if (byte < 0x20 || byte >= 0x7F) Step(byte, events);
+}
+
+void InputDecoder::CommandByte(uint8_t byte, std::vector<InputEvent>& events) {
+  if (state_ == State::kCommandEscape) {
+    // ESC backslash ends the command; any other Esc starts a sequence of its own.
+    Reset();
+    if (byte != '\\') {
+      state_ = State::kEscape;
+      Step(byte, events);
+    }
+    return;
+  }
+  if (byte == 0x07) {
+    Reset();
+  } else if (byte == kEscByte) {
+    state_ = State::kCommandEscape;
+  } else {
+    length_ = 1;  // the command's text, whatever it says, is dropped
+  }
 }
 
 void InputDecoder::Utf8Byte(uint8_t byte, std::vector<InputEvent>& events) {
@@ -460,10 +488,12 @@ void InputDecoder::DispatchMouse(int code, int column, int row, bool released,
   }
   MouseAction action = MouseAction::kPress;
   if (motion) {
-    // A move reports the button still held, or none: either way it corrects a release that
-    // was lost (for instance outside the terminal's window).
+    // A move never presses a button: only a press report starts a click, and its release
+    // ends it. The button a move names is not trusted either (urxvt names the last button
+    // pressed long after its release); a move that names none corrects a release that was
+    // lost, for instance outside the terminal's window.
     action = MouseAction::kMotion;
-    buttons_held_ = bit == 0 ? 0 : static_cast<uint16_t>(buttons_held_ | bit);
+    if (bit == 0) buttons_held_ = 0;
   } else if (released || bit == 0) {
     // X10 releases do not say which button: all count as released.
     action = MouseAction::kRelease;

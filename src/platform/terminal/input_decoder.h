@@ -32,8 +32,12 @@ using InputEvent = std::variant<KeyInput, MouseInput>;
 // combinations, the common cursor and function key encodings (CSI, SS3, rxvt and Linux
 // console forms, with xterm modifier parameters), UTF-8 characters that code page 437 has,
 // and SGR, X10 and urxvt mouse reports. A sequence may arrive in any number of pieces.
-// Unknown or malformed input is dropped; the decoder holds at most a few bytes, whatever
-// it is fed.
+// Unknown or malformed input is dropped, and so are the terminal's answers to queries
+// (device attributes, operating system commands such as a colour report) that come too late
+// for whoever asked; the decoder holds at most a few bytes, whatever it is fed.
+//
+// Buttons count as held from a press report to its release report: a motion report never
+// presses one, whatever button it names.
 class InputDecoder {
  public:
   // Decodes `bytes` that arrived at `now_ms` and appends the events they complete. A
@@ -52,7 +56,18 @@ class InputDecoder {
   uint16_t ButtonsHeld() const { return buttons_held_; }
 
  private:
-  enum class State : uint8_t { kGround, kEscape, kCsi, kCsiLinux, kSs3, kX10, kUtf8, kSkip };
+  enum class State : uint8_t {
+    kGround,
+    kEscape,
+    kCsi,
+    kCsiLinux,
+    kSs3,
+    kX10,
+    kUtf8,
+    kSkip,
+    kCommand,        // an operating system command: ESC ] up to BEL or ESC backslash
+    kCommandEscape,  // an Esc inside one: its end, or the start of something else
+  };
 
   void Step(uint8_t byte, std::vector<InputEvent>& events);
   void Ground(uint8_t byte, std::vector<InputEvent>& events);
@@ -60,6 +75,7 @@ class InputDecoder {
   void CsiByte(uint8_t byte, std::vector<InputEvent>& events);
   void Ss3Byte(uint8_t byte, std::vector<InputEvent>& events);
   void Utf8Byte(uint8_t byte, std::vector<InputEvent>& events);
+  void CommandByte(uint8_t byte, std::vector<InputEvent>& events);
   void DispatchCsi(uint8_t final_byte, std::vector<InputEvent>& events);
   void DispatchSs3(uint8_t final_byte, std::vector<InputEvent>& events);
   void DispatchMouse(int code, int column, int row, bool released, std::vector<InputEvent>& events);
