@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -74,18 +75,27 @@ struct PtyOptions {
   std::filesystem::path directory;  // the program's current directory
   int columns = 80;
   int rows = 25;
-  std::string term = "xterm-256color";
+  std::string term = "xterm-256color";  // empty: TERM unset
   std::string lang = "C.UTF-8";
   // Writes past this many bytes of a file fail as on a full disk (RLIMIT_FSIZE).
   rlim_t file_size_limit = RLIM_INFINITY;
   std::vector<std::pair<std::string, std::string>> environment;  // more variables to set
+  // The terminal answers queries as libvterm does (device attributes); off, it is silent.
+  bool answers_queries = true;
+  // The terminal also reports its colour 15 when asked (OSC 4 ; 15 ; ?), as xterm does.
+  bool reports_colours = false;
 };
+
+// A terminal's report of its colour 15, as xterm sends it.
+inline constexpr std::string_view kColourReport = "\x1B]4;15;rgb:ffff/ffff/ffff\x1B\\";
 
 class PtyTerminal {
  public:
-  explicit PtyTerminal(const PtyOptions& options) : modes_(CookedModes()) {
+  explicit PtyTerminal(const PtyOptions& options)
+      : modes_(CookedModes()), reports_colours_(options.reports_colours) {
     vterm_ = vterm_new(options.rows, options.columns);
     vterm_set_utf8(vterm_, 1);
+    if (options.answers_queries) vterm_output_set_callback(vterm_, &PtyTerminal::OnOutput, this);
     screen_ = vterm_obtain_screen(vterm_);
     callbacks_.settermprop = &PtyTerminal::OnTermProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -105,10 +115,16 @@ class PtyTerminal {
         const rlimit file_size{options.file_size_limit, options.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &file_size);
       }
-      setenv("TERM", options.term.c_str(), 1);
+      if (options.term.empty()) {
+        unsetenv("TERM");
+      } else {
+        setenv("TERM", options.term.c_str(), 1);
+      }
       setenv("LANG", options.lang.c_str(), 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
+      unsetenv("TMUX");  // the tests' own terminal is none of the program's business
+      unsetenv("STY");
       for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       std::string program = options.program.string();
@@ -271,11 +287,26 @@ class PtyTerminal {
       const ssize_t count = read(master_, buffer, sizeof buffer);
       if (count <= 0) return;
       output_.append(buffer, static_cast<size_t>(count));
+      // A colour report goes out before libvterm answers what was asked after it.
+      if (reports_colours_) {
+        constexpr std::string_view kQuery = "\x1B]4;15;?";
+        // Queries that end in what just came (one may have begun in the read before).
+        const size_t came_at = output_.size() - static_cast<size_t>(count);
+        const size_t from = came_at - std::min(came_at, kQuery.size() - 1);
+        for (size_t at = output_.find(kQuery, from); at != std::string::npos;
+             at = output_.find(kQuery, at + 1)) {
+          Send(kColourReport);
+        }
+      }
       vterm_input_write(vterm_, buffer, static_cast<size_t>(count));
     }
   }
 
  private:
+  static void OnOutput(const char* bytes, size_t length, void* user) {
+    static_cast<PtyTerminal*>(user)->Send(std::string_view(bytes, length));
+  }
+
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_ALTSCREEN) static_cast<PtyTerminal*>(user)->alt_screen_ = value->boolean;
     return 1;
@@ -289,6 +320,7 @@ class PtyTerminal {
   }
 
   termios modes_;
+  bool reports_colours_ = false;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};

@@ -182,6 +182,38 @@ TEST_F(TerminalPlayTest, RefusesATerminalWithoutColours) {
   EXPECT_EQ(output.find("$<"), std::string::npos);
 }
 
+// The advice names the TERM that suits where the game runs.
+TEST_F(TerminalPlayTest, TheRefusalAdvisesTheTermThatSuitsTmuxAndScreen) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TMUX", "inside tmux, molvek plays with TERM=tmux-256color\r\n"},
+      {"STY", "inside screen, molvek plays with TERM=screen-256color\r\n"},
+  };
+  for (const auto& [variable, advice] : cases) {
+    PtyOptions options;
+    options.term = "vt100";
+    options.environment = {{variable, "set"}};
+    PtyTerminal& terminal = Start(options);
+    ASSERT_TRUE(terminal.WaitForText("Sorry!  This will not work.")) << terminal.ScreenText();
+    terminal.Send("x");
+    ASSERT_TRUE(terminal.WaitExit().has_value());
+    EXPECT_NE(terminal.Output().find(advice), std::string::npos) << terminal.Output();
+  }
+}
+
+TEST_F(TerminalPlayTest, SaysSoWhenTermIsNotSet) {
+  PtyOptions options;
+  options.term.clear();
+  PtyTerminal& terminal = Start(options);
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_NE(terminal.Output().find("molvek: TERM is not set, so the type of this terminal is "
+                                   "unknown; molvek plays in an xterm-compatible terminal with "
+                                   "TERM=xterm-256color\r\n"),
+            std::string::npos)
+      << terminal.Output();
+}
+
 constexpr std::string_view kRightKey = "\x1B[C";
 constexpr std::string_view kDownKey = "\x1B[B";
 constexpr char32_t kPointer = U'↖';

@@ -22,7 +22,7 @@ struct HandlerState {
   volatile sig_atomic_t pipe_fd = -1;
   volatile sig_atomic_t restore_armed = 0;
   int tty_fd = -1;
-  std::array<char, 256> restore_bytes{};
+  std::array<char, 512> restore_bytes{};
   size_t restore_length = 0;
   termios modes{};
   std::array<struct sigaction, NSIG> previous{};

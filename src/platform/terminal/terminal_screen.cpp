@@ -20,40 +20,9 @@ namespace {
 constexpr std::string_view kMouseOn = "\x1B[?1000h\x1B[?1002h\x1B[?1003h\x1B[?1006h";
 constexpr std::string_view kMouseOff = "\x1B[?1006l\x1B[?1003l\x1B[?1002l\x1B[?1000l";
 
-// The colour adapter's sixteen colours, red, green and blue in 0-255, in its own order.
-constexpr std::array<std::array<int, 3>, 16> kAdapterPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
-// 0-255 as terminfo's 0-1000, rounded up so that the terminal's scaling back gives the
-// same value.
-int Permille(int value) { return (value * 1000 + 254) / 255; }
-
-// Sets the terminal's sixteen colours to the adapter's.
-std::string PaletteCodes(const TerminalCodes& codes) {
-  std::string out;
-  for (int adapter = 0; adapter < 16; ++adapter) {
-    const auto& rgb = kAdapterPalette[static_cast<size_t>(adapter)];
-    out += codes.set_color(TerminalColor(adapter & 7) + (adapter & 8), Permille(rgb[0]),
-                           Permille(rgb[1]), Permille(rgb[2]));
-  }
-  return out;
-}
+// How long the terminal may take to say whether it reports its colours: a terminal that
+// answers the device attributes ends the wait at once.
+constexpr int kPaletteQueryTimeoutMs = 500;
 
 }  // namespace
 
@@ -76,14 +45,23 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
   screen->encoding_ =
       std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? TextEncoding::kUtf8 : TextEncoding::kAscii;
   screen->depth_ = DepthOf(loaded);
-  screen->sets_palette_ =
-      screen->depth_ != ColorDepth::kNone && loaded.set_color && !loaded.original_colors.empty();
   screen->encoder_ = std::make_unique<FrameEncoder>(loaded, screen->depth_, screen->encoding_);
   screen->closed_ = false;
   screen->Resize();
 
   // What a crash leaves behind: the terminal given back as at every other end.
   SignalPipe::SetCrashRestore(STDOUT_FILENO, screen->LeaveCodes(), screen->original_modes_);
+  screen->SetModes();
+  if (screen->depth_ != ColorDepth::kNone) {
+    // The adapter's colours where the description can set them, or else where the terminal
+    // says it can by reporting one (xterm under TERM=xterm, whose description cannot).
+    screen->palette_ = DescribedPalette(loaded);
+    if (!screen->palette_ && !loaded.set_color &&
+        QueryPalette(STDIN_FILENO, STDOUT_FILENO, kPaletteQueryTimeoutMs)) {
+      screen->palette_ = ReportedPalette("\x1B\\");
+    }
+    SignalPipe::SetCrashRestore(STDOUT_FILENO, screen->LeaveCodes(), screen->original_modes_);
+  }
   screen->TakeTerminal();
   return screen;
 }
@@ -94,9 +72,7 @@ std::string TerminalScreen::RefusalNote() const {
   // Only colours are needed: without mouse reporting the game is played by keys.
   if (depth_ != ColorDepth::kNone) return {};
   const std::string lacks = codes_.mouse ? "colours" : "colours and mouse reporting";
-  return "this terminal (TERM=" + codes_.term + ") has no " + lacks +
-         "; molvek plays in an xterm-compatible terminal, or in tmux or screen with "
-         "TERM=xterm-256color";
+  return "this terminal (TERM=" + codes_.term + ") has no " + lacks + "; " + TermAdvice();
 }
 
 void TerminalScreen::Write(std::string_view bytes) const {
@@ -108,7 +84,7 @@ void TerminalScreen::Write(std::string_view bytes) const {
   }
 }
 
-void TerminalScreen::TakeTerminal() {
+void TerminalScreen::SetModes() {
   termios modes = original_modes_;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
@@ -116,8 +92,12 @@ void TerminalScreen::TakeTerminal() {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+}
+
+void TerminalScreen::TakeTerminal() {
+  SetModes();
   std::string out = codes_.enter_screen;
-  if (sets_palette_) out += PaletteCodes(codes_);
+  if (palette_) out += palette_->set;
   Write(out);
   encoder_->Forget();
   notice_shown_ = false;
@@ -131,7 +111,7 @@ std::string TerminalScreen::LeaveCodes() const {
   out += codes_.cursor_normal;
   // Without a screen of its own the game's picture would stay behind the closing text.
   out += codes_.exit_screen.empty() ? codes_.clear : codes_.exit_screen;
-  if (sets_palette_) out += codes_.original_colors;
+  if (palette_) out += palette_->give_back;
   return out;
 }
 

@@ -6,12 +6,14 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_text.h"
+#include "platform/terminal/terminal_palette.h"
 #include "platform/terminal/terminfo_codes.h"
 
 namespace molvek {
@@ -61,6 +63,8 @@ class TerminalScreen {
  private:
   TerminalScreen() = default;
   // Raw input, no echo, output unprocessed: the modes the game runs in.
+  void SetModes();
+  // The modes, the screen of its own and the palette.
   void TakeTerminal();
   // What gives the terminal back its screen, rendition, cursor and colours.
   std::string LeaveCodes() const;
@@ -72,7 +76,7 @@ class TerminalScreen {
   std::unique_ptr<FrameEncoder> encoder_;
   ColorDepth depth_ = ColorDepth::kNone;
   TextEncoding encoding_ = TextEncoding::kAscii;
-  bool sets_palette_ = false;
+  std::optional<PaletteCodes> palette_;  // none: the terminal keeps its own colours
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
 

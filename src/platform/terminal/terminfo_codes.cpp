@@ -63,12 +63,27 @@ std::string StripPadding(std::string_view text) {
   return result;
 }
 
+std::string TermAdvice() {
+  const char* tmux = std::getenv("TMUX");
+  const char* screen = std::getenv("STY");
+  if (tmux != nullptr && *tmux != '\0') return "inside tmux, molvek plays with TERM=tmux-256color";
+  if (screen != nullptr && *screen != '\0') {
+    return "inside screen, molvek plays with TERM=screen-256color";
+  }
+  return "molvek plays in an xterm-compatible terminal with TERM=xterm-256color";
+}
+
 std::optional<TerminalCodes> LoadTerminalCodes(const char* term, std::string& error) {
   const char* name = term != nullptr ? term : std::getenv("TERM");
-  const std::string shown = name != nullptr ? name : "";
+  if (name == nullptr || *name == '\0') {
+    error = std::string(name == nullptr ? "TERM is not set" : "TERM is empty") +
+            ", so the type of this terminal is unknown; " + TermAdvice();
+    return std::nullopt;
+  }
+  const std::string shown = name;
   int status = 0;
-  if (name == nullptr || *name == '\0' || setupterm(name, STDOUT_FILENO, &status) != OK) {
-    error = "cannot drive a terminal of type \"" + shown + "\"";
+  if (setupterm(name, STDOUT_FILENO, &status) != OK) {
+    error = "cannot drive a terminal of type \"" + shown + "\"; " + TermAdvice();
     return std::nullopt;
   }
   TerminalCodes codes;

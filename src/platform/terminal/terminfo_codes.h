@@ -66,6 +66,10 @@ struct TerminalCodes {
 // terminal type is unknown or cannot address the cursor; `error` then says why.
 std::optional<TerminalCodes> LoadTerminalCodes(const char* term, std::string& error);
 
+// Advice on the TERM that suits where the game runs: tmux-256color inside tmux (TMUX set),
+// screen-256color inside GNU screen (STY set), xterm-256color elsewhere.
+std::string TermAdvice();
+
 // `text` without terminfo padding (`$<5>`, `$<2*/>`): terminals on today's lines need none.
 std::string StripPadding(std::string_view text);
 
