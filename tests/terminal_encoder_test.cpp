@@ -79,6 +79,7 @@ std::string Appearance(const VTermScreenCell& cell) {
 
 // What the cell of video memory should look like at `depth` (UTF-8 characters).
 std::string Expected(uint16_t word, GlyphSet glyphs, ColorDepth depth) {
+  if (depth == ColorDepth::kEight) word = EightColourCell(word);  // dark grey blocks as shades
   VTermScreenCell cell{};
   const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(word & 0xFF), glyphs);
   cell.chars[0] = ch == U' ' ? 0 : static_cast<uint32_t>(ch);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal/frame_text.h"
 
@@ -32,6 +33,25 @@ TEST(TerminalFrameTextTest, AdapterColoursInTerminalOrder) {
   EXPECT_EQ(AttributeEscape(0x08, ColorDepth::kEight), "\x1B[0;1;30;40m");
   EXPECT_EQ(AttributeEscape(0x8C, ColorDepth::kSixteen), "\x1B[0;91;40;5m");
   EXPECT_EQ(AttributeEscape(0x74, ColorDepth::kNone), "");
+}
+
+// Dark grey blocks, which bold black would leave black where bold brightens only letters,
+// become the shade of the eight colours that looks closest; every other cell stays.
+TEST(TerminalFrameTextTest, EightColoursDrawDarkGreyBlocksAsShades) {
+  const std::pair<uint16_t, uint16_t> cases[] = {
+      {0x08DB, 0x07B1},  // █ dark grey on black: ▒ light grey on black, the same grey
+      {0x08B1, 0x07B0},  // ▒: ░
+      {0x08B2, 0x07B1},  // ▓: ▒, halfway between ░ and ▒ and the nearer share
+      {0x08B0, 0x07B0},  // ░: ░ light grey, never black on black
+      {0x88DB, 0x87B1},  // blinking stays blinking
+      {0x78DB, 0x70B1},  // █ dark grey on light grey: ▒ black on light grey
+      {0x0841, 0x0841},  // a letter: bold brightens it
+      {0x0FDB, 0x0FDB},  // white: bold white is light grey at worst
+      {0x06B0, 0x06B0},  // brown shade
+  };
+  for (const auto& [cell, drawn] : cases) {
+    EXPECT_EQ(EightColourCell(cell), drawn) << std::hex << cell;
+  }
 }
 
 TEST(TerminalFrameTextTest, ColourPairsAreDistinctAndInRange) {

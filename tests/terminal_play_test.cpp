@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "terminal_test_support.h"
 
@@ -144,20 +145,40 @@ TEST_F(TerminalPlayTest, PlainLocaleDrawsLinesAndLetters) {
   EXPECT_EQ(terminal.Cell(17, 10).ch, U'X');  // the computer's marker
 }
 
-TEST_F(TerminalPlayTest, EightColoursDrawBrightAsBold) {
+// At eight colours bright letters are bold; dark grey blocks, which bold black leaves black
+// in terminals that brighten only letters (mlterm), are light grey shades.
+TEST_F(TerminalPlayTest, EightColoursDrawBrightLettersBoldAndDarkGreyBlocksAsShades) {
   PtyOptions eight_colours;
   eight_colours.term = "xterm";
   PtyTerminal& terminal = Start(eight_colours);
   ASSERT_TRUE(terminal.WaitForText("Wanna Play? (Y/N)")) << terminal.ScreenText();
-  // The shadow under the intro box: dark grey on black.
-  const TerminalCell shadow = terminal.Cell(30, 23);
-  EXPECT_EQ(shadow.ch, U'▒');
-  EXPECT_TRUE(shadow.bold);
-  EXPECT_EQ(shadow.fg, 0);
+  // The player's marker in the intro's text: light red.
+  const TerminalCell marker = terminal.Cell(66, 8);
+  EXPECT_TRUE(marker.bold);
+  EXPECT_EQ(marker.fg, kTerminalRed);
+  // The shadow under the intro box, dark grey ▒ on black, and the backdrop's dark grey █.
+  for (const auto& [column, row, shade] : {std::tuple(30, 23, U'░'), std::tuple(1, 12, U'▒')}) {
+    const TerminalCell cell = terminal.Cell(column, row);
+    EXPECT_EQ(cell.ch, shade) << column << "," << row;
+    EXPECT_FALSE(cell.bold) << column << "," << row;
+    EXPECT_EQ(cell.fg, kTerminalLightGrey) << column << "," << row;
+    EXPECT_EQ(cell.bg, 0) << column << "," << row;
+  }
   // The title: black on green, not bold.
   const TerminalCell title = terminal.Cell(30, 3);
   EXPECT_FALSE(title.bold);
   EXPECT_EQ(title.bg, 2);
+  // The game screen's panel, dark grey ▓: light grey ▒.
+  terminal.Send("y");
+  ASSERT_TRUE(terminal.WaitForText("Sound ON?")) << terminal.ScreenText();
+  terminal.Send("n");
+  ASSERT_TRUE(terminal.WaitForText("Enter Name Please")) << terminal.ScreenText();
+  terminal.Send("tester\r");
+  ASSERT_TRUE(terminal.WaitForText("TESTER's Scores")) << terminal.ScreenText();
+  const TerminalCell panel = terminal.Cell(60, 24);
+  EXPECT_EQ(panel.ch, U'▒') << terminal.ScreenText();
+  EXPECT_EQ(panel.fg, kTerminalLightGrey);
+  EXPECT_FALSE(panel.bold);
 }
 
 // A refusal ends with exit code 1, the terminal given back without the message left on it,

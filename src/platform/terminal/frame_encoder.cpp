@@ -407,7 +407,13 @@ void FrameEncoder::PlaceCursor(const Frame& frame, std::string& out) {
   }
 }
 
-void FrameEncoder::Encode(const Frame& frame, std::string& out) {
+void FrameEncoder::Encode(const Frame& given, std::string& out) {
+  // Eight colours draw some cells with others (dark grey blocks as shades).
+  if (depth_ == ColorDepth::kEight) {
+    eight_colour_ = given;
+    for (uint16_t& cell : eight_colour_.cells) cell = EightColourCell(cell);
+  }
+  const Frame& frame = depth_ == ColorDepth::kEight ? eight_colour_ : given;
   if (!frame.cursor_visible && cursor_visible_ != false) {
     out += codes_.cursor_invisible;
     cursor_visible_ = false;

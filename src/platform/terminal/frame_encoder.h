@@ -89,6 +89,7 @@ class FrameEncoder {
   std::optional<int> cursor_column_;
   std::optional<bool> cursor_visible_;
   bool pending_wrap_ = false;  // at the last column, the next character would wrap
+  Frame eight_colour_;         // the frame as eight colours draw it
 };
 
 }  // namespace molvek

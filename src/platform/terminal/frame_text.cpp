@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 
 namespace molvek {
 namespace {
@@ -19,6 +22,81 @@ bool IsBlank(uint16_t cell) {
 }
 
 }  // namespace
+
+std::array<int, 3> AdapterRgb(int adapter_color) {
+  constexpr std::array<std::array<int, 3>, 16> kAdapterPalette = {{
+      {0x00, 0x00, 0x00},
+      {0x00, 0x00, 0xAA},
+      {0x00, 0xAA, 0x00},
+      {0x00, 0xAA, 0xAA},
+      {0xAA, 0x00, 0x00},
+      {0xAA, 0x00, 0xAA},
+      {0xAA, 0x55, 0x00},
+      {0xAA, 0xAA, 0xAA},
+      {0x55, 0x55, 0x55},
+      {0x55, 0x55, 0xFF},
+      {0x55, 0xFF, 0x55},
+      {0x55, 0xFF, 0xFF},
+      {0xFF, 0x55, 0x55},
+      {0xFF, 0x55, 0xFF},
+      {0xFF, 0xFF, 0x55},
+      {0xFF, 0xFF, 0xFF},
+  }};
+  return kAdapterPalette[static_cast<size_t>(adapter_color & 15)];
+}
+
+uint16_t EightColourCell(uint16_t cell) {
+  constexpr uint8_t kDarkGrey = 8;
+  // The shades and the full block, with the share of the cell their foreground covers, in
+  // quarters.
+  constexpr std::array<std::pair<uint8_t, int>, 4> kShades = {
+      {{0xB0, 1}, {0xB1, 2}, {0xB2, 3}, {0xDB, 4}}};
+  const auto character = static_cast<uint8_t>(cell & 0xFF);
+  const auto attribute = static_cast<uint8_t>(cell >> 8);
+  const auto* shade = std::find_if(kShades.begin(), kShades.end(),
+                                   [&](const auto& s) { return s.first == character; });
+  if (Foreground(attribute) != kDarkGrey || shade == kShades.end()) return cell;
+
+  // The blend of foreground and background, in quarters of 0-255.
+  auto blend = [](int quarters, int foreground, int background) {
+    std::array<int, 3> mixed{};
+    const std::array<int, 3> front = AdapterRgb(foreground);
+    const std::array<int, 3> back = AdapterRgb(background);
+    for (size_t i = 0; i < 3; ++i) mixed[i] = quarters * front[i] + (4 - quarters) * back[i];
+    return mixed;
+  };
+  const std::array<int, 3> wanted = blend(shade->second, kDarkGrey, Background(attribute));
+  // Closest blend first; among equals the background kept, a foreground that shows on it,
+  // then the nearest share.
+  auto cost = [&](int quarters, int foreground, int background) {
+    const std::array<int, 3> mixed = blend(quarters, foreground, background);
+    long distance = 0;
+    for (size_t i = 0; i < 3; ++i) distance += long{mixed[i] - wanted[i]} * (mixed[i] - wanted[i]);
+    return std::make_tuple(distance, background != Background(attribute), foreground == background,
+                           std::abs(quarters - shade->second));
+  };
+  auto best = std::make_tuple(kShades[0], 0, 0);
+  auto best_cost = cost(kShades[0].second, 0, 0);
+  // Greys only, so that no hue comes in: black and light grey, on those or the background.
+  constexpr int kBlack = 0;
+  constexpr int kLightGrey = 7;
+  const int backgrounds[] = {Background(attribute), kBlack, kLightGrey};
+  for (const auto& candidate : kShades) {
+    for (const int foreground : {kBlack, kLightGrey}) {
+      for (const int background : backgrounds) {
+        const auto candidate_cost = cost(candidate.second, foreground, background);
+        if (candidate_cost < best_cost) {
+          best_cost = candidate_cost;
+          best = std::make_tuple(candidate, foreground, background);
+        }
+      }
+    }
+  }
+  const auto& [chosen, foreground, background] = best;
+  const auto new_attribute =
+      static_cast<uint16_t>((attribute & 0x80) | background << 4 | foreground);
+  return static_cast<uint16_t>(new_attribute << 8 | chosen.first);
+}
 
 int TerminalColor(int adapter_color) {
   constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -97,7 +175,8 @@ std::string FrameText(const VideoMemory& cells, ColorDepth depth, TextEncoding e
     const int end = row_end(row);
     int attribute = -1;
     for (int column = 0; column < end; ++column) {
-      const uint16_t cell = cells[static_cast<size_t>(row * kScreenColumns + column)];
+      uint16_t cell = cells[static_cast<size_t>(row * kScreenColumns + column)];
+      if (depth == ColorDepth::kEight) cell = EightColourCell(cell);
       const auto character = static_cast<uint8_t>(cell & 0xFF);
       if (const int cell_attribute = cell >> 8; cell_attribute != attribute) {
         attribute = cell_attribute;

@@ -3,6 +3,8 @@
 // lines stay in the terminal as the old program left them on its screen.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/machine.h"
@@ -27,6 +29,16 @@ int ColorPair(uint8_t attribute, ColorDepth depth);
 // The select-graphic-rendition sequence that draws `attribute` at `depth` (empty without
 // colours).
 std::string AttributeEscape(uint8_t attribute, ColorDepth depth);
+
+// The colour adapter's colour 0-15 as red, green and blue in 0-255.
+std::array<int, 3> AdapterRgb(int adapter_color);
+
+// `cell` as an eight-colour terminal is to draw it. There dark grey is bold black, which
+// terminals that brighten bold letters but not blocks (mlterm) leave black: dark grey on a
+// shade or full block becomes the shade, with black or light grey on black, light grey or its
+// own background, whose blend looks closest (dark grey █ on black: light grey ▒ on black).
+// Other cells stay.
+uint16_t EightColourCell(uint16_t cell);
 
 enum class TextEncoding { kUtf8, kAscii };
 

@@ -13,26 +13,6 @@
 namespace molvek {
 namespace {
 
-// The colour adapter's sixteen colours, red, green and blue in 0-255, in its own order.
-constexpr std::array<std::array<int, 3>, 16> kAdapterPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
 constexpr std::string_view kStringTerminator = "\x1B\\";
 constexpr std::string_view kBell = "\x07";
 constexpr std::string_view kSetColourCommand = "\x1B]4;";
@@ -68,7 +48,7 @@ std::optional<PaletteCodes> DescribedPalette(const TerminalCodes& codes) {
   if (!codes.set_color || codes.original_colors.empty()) return std::nullopt;
   PaletteCodes palette;
   for (int adapter = 0; adapter < 16; ++adapter) {
-    const auto& rgb = kAdapterPalette[static_cast<size_t>(adapter)];
+    const std::array<int, 3> rgb = AdapterRgb(adapter);
     palette.set += codes.set_color(TerminalNumber(adapter), Permille(rgb[0]), Permille(rgb[1]),
                                    Permille(rgb[2]));
   }
@@ -89,7 +69,7 @@ std::optional<PaletteCodes> DescribedPalette(const TerminalCodes& codes) {
 PaletteCodes ReportedPalette(std::string_view terminator) {
   PaletteCodes palette;
   for (int adapter = 0; adapter < 16; ++adapter) {
-    const auto& rgb = kAdapterPalette[static_cast<size_t>(adapter)];
+    const std::array<int, 3> rgb = AdapterRgb(adapter);
     char colour[32];
     std::snprintf(colour, sizeof colour, "%d;rgb:%02X/%02X/%02X", TerminalNumber(adapter), rgb[0],
                   rgb[1], rgb[2]);
