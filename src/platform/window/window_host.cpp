@@ -359,7 +359,8 @@ void WindowHost::Sleep(int64_t until_ns, std::vector<HostEvent>& events) {
     if (fds[1].revents != 0) sdl_->SDL_PumpEvents();
   } else {
     // SDL sleeps in whole milliseconds: round up, so a wake-up is never early by more than
-    // the PC's loop can absorb. The wait asks the window system for events itself.
+    // the PC's loop can absorb. The wait asks the window system for events itself; the
+    // signal pipe is read after every slice.
     const int64_t sleep_ms = std::min((wait_ns + 999'999) / 1'000'000, kSignalSlice_ms);
     SDL_Event event;
     if (sdl_->SDL_WaitEventTimeout(&event, static_cast<int>(sleep_ms)) != 0) {

@@ -98,7 +98,7 @@ class WindowHost final : public Host {
   WindowOptions options_;
   HostClock clock_;
   TextRenderer renderer_;
-  SignalPipe signals_;  // before SDL starts: its threads inherit the handlers, not the signals
+  SignalPipe signals_;  // installed before SDL starts; SDL is told to leave signals alone
   const SdlLibrary* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   int x11_fd_ = -1;  // the X server connection, watched by the waits; -1 on other systems
