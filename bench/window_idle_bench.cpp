@@ -124,6 +124,10 @@ void BM_WindowIdleGameScreen(benchmark::State& state) {
   for (auto _ : state) {
     if (!StartOnDisplay(state, true)) return;
   }
+  // The clock's tick wakes the program once a second. Each picture sent costs a second
+  // wake-up that SDL makes itself: on X it waits for the server (XSync) after every
+  // upload of the window's pixels, however small the rectangle sent.
+  state.counters["goal_wakeups_at_most"] = 1;
 }
 BENCHMARK(BM_WindowIdleGameScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 

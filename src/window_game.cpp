@@ -6,6 +6,7 @@
 
 #include "front_ends.h"
 #include "platform/program_end.h"
+#include "platform/terminal/signal_pipe.h"
 #include "platform/window/font_file.h"
 #include "run/run.h"
 #include "window_icon.h"
@@ -56,26 +57,34 @@ int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& o
   WindowOptions with_icon = options;
   if (with_icon.icon.pixels.empty()) with_icon.icon = WindowIconImage();
   std::string error;
-  const std::unique_ptr<WindowHost> host =
-      WindowHost::Open(std::get<FontImage>(font), with_icon, error);
+  std::unique_ptr<WindowHost> host = WindowHost::Open(std::get<FontImage>(font), with_icon, error);
   if (!host) {
     std::fprintf(stderr, "molvek: %s.\n", error.c_str());
     return 1;
   }
-  PcMachine machine(*host, host->Setup());
-  ProgramRun run(machine);
-  const int exit_code = run.Execute();
-  // The last screen (the list of the best players, or a run-time error) would vanish with
-  // the window: it stays until the player is done reading it. A run declined at the intro
-  // or stopped with Ctrl-C ends at once, as it does in the terminal.
-  const bool named = run.program().PlayerName != " ";
-  if (exit_code != 255 && (named || exit_code != 0) && !ScreenBlank(machine.Video())) {
-    try {
-      HoldScreen(machine, *host);
-    } catch (const BreakEnd&) {
+  int exit_code = 0;
+  std::string error_line;
+  {
+    PcMachine machine(*host, host->Setup());
+    ProgramRun run(machine);
+    exit_code = run.Execute();
+    error_line = run.ErrorLine();
+    // The last screen (the list of the best players, or a run-time error) would vanish with
+    // the window: it stays until the player is done reading it. A run declined at the intro
+    // or stopped with Ctrl-C ends at once, as it does in the terminal.
+    const bool named = run.program().PlayerName != " ";
+    if (exit_code != 255 && (named || exit_code != 0) && !ScreenBlank(machine.Video())) {
+      try {
+        HoldScreen(machine, *host);
+      } catch (const BreakEnd&) {
+      }
     }
   }
-  if (!run.ErrorLine().empty()) std::fprintf(stderr, "molvek: %s\n", run.ErrorLine().c_str());
+  const int signal = host->ClosingSignal();
+  host.reset();
+  if (!error_line.empty()) std::fprintf(stderr, "molvek: %s\n", error_line.c_str());
+  // A hang-up or SIGTERM ended the games; the program ends as the signal would have ended it.
+  if (signal != 0) SignalPipe::DieBy(signal);
   return exit_code;
 }
 

@@ -1,8 +1,10 @@
 // The speaker in the real program: a marker placed on a pseudo-terminal with sound on sends
 // both sweeps to SDL's disk audio driver, and without any sound device the game plays on
-// with nothing written to stderr and the screen intact.
+// with nothing written to stderr and the screen intact. With sound off, SDL and the desktop
+// it brings are never loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -86,6 +88,36 @@ TEST_F(SpeakerTerminalTest, AMoveSendsBothRisingSweepsToTheSoundCard) {
 TEST_F(SpeakerTerminalTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
   std::ofstream(Directory() / "empty.conf").put('\n');  // ALSA finds no card with it
   PlayOneMove("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + (Directory() / "empty.conf").string());
+}
+
+// The shared libraries a running process has mapped, by file name.
+std::vector<std::string> MappedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const size_t slash = line.rfind('/');
+    if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+    std::string name = line.substr(slash + 1);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(SpeakerTerminalTest, WithSoundOffNeitherSdlNorTheDesktopIsLoaded) {
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  terminal.Send(SgrMouse(0, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
+  const std::vector<std::string> libraries = MappedLibraries(terminal.Pid());
+  ASSERT_FALSE(libraries.empty());
+  for (const std::string& name : libraries) {
+    for (const char* desktop : {"libSDL2", "libX11", "libxcb", "libwayland", "libasound",
+                                "libpulse", "libdbus", "libsystemd", "libdecor"}) {
+      EXPECT_EQ(name.find(desktop), std::string::npos) << name;
+    }
+  }
 }
 
 }  // namespace

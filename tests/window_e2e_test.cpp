@@ -235,20 +235,41 @@ TEST_F(WindowEndToEnd, PlayerClicksAPointAndTheComputerAnswers) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.top"));
 }
 
-// The desktop asks a window's program to quit (SDL hears it as SIGTERM does): the game is
-// left as with Esc, the scores are saved and the program ends by itself, without the
-// closing screens that no one would see.
-TEST_F(WindowEndToEnd, ClosingDuringAGameSavesTheScoresAndEnds) {
+// The terminal the window was started from is closed (SIGHUP), or the session asks the
+// program to end (SIGTERM): as in the terminal, the game is left as with Esc, the scores
+// are saved, and the program ends by the signal, without the closing screens that no one
+// would see.
+TEST_F(WindowEndToEnd, HangUpOrTermDuringAGameSavesTheScoresAndEndsByTheSignal) {
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    testing::ChildProcess molvek({MOLVEK_BINARY, "--window"}, ProgramEnvironment(*display_),
+                                 dir.path(), dir.path() / "output.txt");
+    ASSERT_TRUE(PlayFirstMove(molvek).has_value());
+    molvek.Signal(signal);
+    const std::optional<int> exit_code = molvek.Wait(10s);
+    ASSERT_TRUE(exit_code.has_value()) << "the program did not end";
+    EXPECT_EQ(*exit_code, 128 + signal) << FileText(dir.path() / "output.txt");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.top"));
+  }
+}
+
+// Before the games the same signal is a No at the intro: nothing is saved.
+TEST_F(WindowEndToEnd, HangUpAtTheIntroEndsAsANoByTheSignal) {
   testing::TempDir dir;
   testing::ChildProcess molvek({MOLVEK_BINARY, "--window"}, ProgramEnvironment(*display_),
                                dir.path(), dir.path() / "output.txt");
-  ASSERT_TRUE(PlayFirstMove(molvek).has_value());
-  molvek.Signal(SIGTERM);
+  const auto place = testing::FindWindow(*display_, "^molvek$", 10s);
+  ASSERT_TRUE(place.has_value()) << "no window appeared";
+  place_ = *place;
+  ASSERT_TRUE(WaitFor(
+      [](const WindowReader& r) { return r.Text(1, 25, 23, 0x74) == " Wanna Play? (Y/N) ... "; }));
+  molvek.Signal(SIGHUP);
   const std::optional<int> exit_code = molvek.Wait(10s);
   ASSERT_TRUE(exit_code.has_value()) << "the program did not end";
-  EXPECT_EQ(*exit_code, 0) << FileText(dir.path() / "output.txt");
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.log"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "molvek.top"));
+  EXPECT_EQ(*exit_code, 128 + SIGHUP) << FileText(dir.path() / "output.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "molvek.log"));
 }
 
 std::vector<int16_t> SweepSamples(int k) {

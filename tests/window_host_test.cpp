@@ -1,7 +1,8 @@
 // The window host on SDL's invisible video driver, with the PC on it: events pushed as the
 // window system would send them come out as decoded keys and mouse cells, frames show the
-// font in force and the pointer, waits sleep until input or the deadline on the host's own
-// clock, and closing the window closes the display.
+// font in force and the pointer, only changed rectangles are sent and they make the same
+// picture as whole ones, waits sleep until input or the deadline on the host's own clock,
+// and closing the window closes the display.
 #include "platform/window/window_host.h"
 
 #include <SDL2/SDL.h>
@@ -9,13 +10,44 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "display/glyphs.h"
 #include "platform/program_end.h"
+#include "platform/sdl/sdl_library.h"
 #include "window_game.h"
 
 namespace molvek {
 namespace {
+
+// What reached the window system: the window's pixels copied rectangle by rectangle as they
+// are sent, and the area sent.
+struct SentPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  long long area = 0;
+};
+SentPixels sent;
+const SdlLibrary* system_sdl = nullptr;
+
+int RecordSent(SDL_Window* window, const SDL_Rect* rects, int count) {
+  const SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface->w != sent.width || surface->h != sent.height) {
+    sent = {surface->w, surface->h, std::vector<uint32_t>(size_t(surface->w) * surface->h), 0};
+  }
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& rect = rects[i];
+    sent.area += static_cast<long long>(rect.w) * rect.h;
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+      std::memcpy(&sent.pixels[size_t(y) * sent.width + rect.x], row + rect.x * 4,
+                  size_t(rect.w) * 4);
+    }
+  }
+  return system_sdl->SDL_UpdateWindowSurfaceRects(window, rects, count);
+}
 
 class WindowHostTest : public ::testing::Test {
  protected:
@@ -24,8 +56,13 @@ class WindowHostTest : public ::testing::Test {
     FontImage font;
     for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i / 16 + i % 16);
     rom_font_ = font;
+    OpenHost(nullptr);
+  }
+  void OpenHost(const SdlLibrary* sdl) {
+    machine_.reset();
+    host_.reset();
     std::string error;
-    host_ = WindowHost::Open(font, WindowOptions{DotMode::kNineDots, 2, false, {}}, error,
+    host_ = WindowHost::Open(rom_font_, WindowOptions{DotMode::kNineDots, 2, false, {}, sdl}, error,
                              [this] { return SteadyNow_ns() + offset_ns_; });
     ASSERT_NE(host_, nullptr) << error;
     machine_ = std::make_unique<PcMachine>(*host_, host_->Setup());
@@ -175,6 +212,67 @@ TEST_F(WindowHostTest, ScreenShowsTheLoadedFontAndThePointer) {
   machine_->MouseHidePointer();
   machine_->Refresh();
   EXPECT_EQ(pixel(2 * 9 + 0, 16 + 6), VgaColour(4));
+}
+
+// Cells written at random, the pointer moved and a character's shape loaded, each shown on
+// its own, in a window at its first size and then made larger (the picture centred): what
+// the rectangles sent make up is the picture a whole redraw sends, pixel for pixel, and a
+// single cell sends no more than that cell.
+TEST_F(WindowHostTest, ChangedRectanglesMakeTheSamePictureAsAWholeRedraw) {
+  std::string error;
+  system_sdl = LoadSdl(error);
+  ASSERT_NE(system_sdl, nullptr) << error;
+  SdlLibrary recording = *system_sdl;
+  recording.SDL_UpdateWindowSurfaceRects = RecordSent;
+  OpenHost(&recording);
+  machine_->MouseResetDriver();
+  machine_->MouseShowPointer();
+  std::mt19937 random(24);
+  const auto play = [&](int steps) {
+    for (int step = 0; step < steps; ++step) {
+      const uint32_t what = random() % 8;
+      if (what == 0) {
+        PushMotion(static_cast<int>(random() % 1440), static_cast<int>(random() % 800));
+        machine_->MouseQuery();
+      } else if (what == 1) {
+        machine_->LoadUserFont(GlyphBitmaps[random() % kGlyphCount], 1,
+                               static_cast<uint8_t>(random() % 256), 0, 16);
+      } else {
+        machine_->Video()[random() % kScreenCells] = static_cast<uint16_t>(random());
+      }
+      machine_->Refresh();
+    }
+  };
+  const auto whole_picture = [&] {
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    Wait();
+    return sent.pixels;
+  };
+  play(1);
+  whole_picture();
+
+  // One cell: 9 x 16 dots, each 2 x 2 pixels.
+  const long long area = sent.area;
+  machine_->Video()[5 * kScreenColumns + 7] ^= 0x1100;
+  machine_->Refresh();
+  EXPECT_EQ(sent.area - area, 18 * 32);
+
+  play(200);
+  std::vector<uint32_t> by_rectangles = sent.pixels;
+  EXPECT_EQ(by_rectangles, whole_picture());
+
+  SDL_SetWindowSize(SDL_GetWindowFromID(host_->WindowId()), 3 * 720 + 10, 3 * 400 + 6);
+  Wait();
+  play(200);
+  by_rectangles = sent.pixels;
+  ASSERT_EQ(sent.width, 3 * 720 + 10);
+  EXPECT_EQ(by_rectangles, whole_picture());
+  // The mouse in the larger window: the picture starts 5 pixels right, 3 down, at scale 3.
+  machine_->MouseHidePointer();
+  PushMotion(5 + (24 * 9 + 4) * 3, 3 + (12 * 16 + 8) * 3);
+  std::vector<HostEvent> events = Wait();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), (HostEvent{HostMouse{HostMouseAction::kMotion, 0, 24, 12}}));
 }
 
 TEST_F(WindowHostTest, WaitsSleepUntilTheDeadlineAndTicksFollowTheHostsClock) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: lintian finds no errors, the package holds the
-# game, its manual page, desktop entry, icon and copyright and depends on the ncurses and
-# SDL2 libraries, and the game extracted from it answers --version and plays a short run in
+# game, its manual page, desktop entry, icon and copyright, depends on the ncurses library
+# and recommends SDL2 (loaded at run time for the window and the sound, so not linked and
+# not a dependency), and the game extracted from it answers --version and plays a short run in
 # a pseudo-terminal (PACKAGE_TEST_PROGRAM, built from tests/package/package_run_test.cpp).
 # Usage: tests/package/check_package.sh PACKAGE_TEST_PROGRAM
 set -euo pipefail
@@ -38,7 +39,12 @@ echo "== Depends: $depends"
 # itself, so either of ncurses' libraries names the dependency.
 grep -Eq '(^|[ ,])(libncursesw6|libtinfo6)([ ,(]|$)' <<<"$depends" ||
   fail "Depends names no ncurses library"
-grep -Eq '(^|[ ,])libsdl2-2\.0-0([ ,(]|$)' <<<"$depends" || fail "Depends names no SDL2 library"
+! grep -Eq '(^|[ ,])libsdl2-2\.0-0([ ,(]|$)' <<<"$depends" ||
+  fail "Depends names SDL2, which the program loads only for the window and the sound"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "== Recommends: $recommends"
+grep -Eq '(^|[ ,])libsdl2-2\.0-0([ ,(]|$)' <<<"$recommends" ||
+  fail "Recommends names no SDL2 library"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,5 @@
 #include "platform/audio/speaker_audio.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+
+#include "platform/sdl/sdl_library.h"
 
 namespace molvek {
 
@@ -82,17 +84,21 @@ class SignalsBlocked {
 struct SpeakerAudio::Device {
   // An open, playing device, or null when there is none to be had.
   static std::unique_ptr<Device> Open() {
+    // Without SDL the game plays silently, as without a sound card.
+    std::string error;
+    const SdlLibrary* sdl = LoadSdl(error);
+    if (sdl == nullptr) return nullptr;
     SignalsBlocked signals_blocked;
     StderrSilenced stderr_silenced;
-    auto device = std::unique_ptr<Device>(new Device);
+    auto device = std::unique_ptr<Device>(new Device(*sdl));
     device->alsa_ = SilenceAlsa();
-    SDL_LogGetOutputFunction(&device->previous_log_, &device->previous_log_data_);
-    SDL_LogSetOutputFunction(IgnoreSdlLog, nullptr);
+    sdl->SDL_LogGetOutputFunction(&device->previous_log_, &device->previous_log_data_);
+    sdl->SDL_LogSetOutputFunction(IgnoreSdlLog, nullptr);
     // The terminal machine handles the signals; SDL must not take them over.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "molvek");
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "molvek");
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     device->audio_initialised_ = true;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
@@ -102,30 +108,35 @@ struct SpeakerAudio::Device {
     SDL_AudioSpec have{};
     // Any other format the device needs is converted by SDL; only its buffer size may
     // differ from ours.
-    device->id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device->id_ =
+        sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device->id_ == 0) return nullptr;
     device->buffer_ns_ = int64_t{have.samples} * kNanosecondsPerSecond / have.freq;
-    SDL_PauseAudioDevice(device->id_, 0);
+    sdl->SDL_PauseAudioDevice(device->id_, 0);
     return device;
   }
 
   ~Device() {
     if (id_ != 0) {
-      SDL_ClearQueuedAudio(id_);
-      SDL_CloseAudioDevice(id_);
+      sdl_.SDL_ClearQueuedAudio(id_);
+      sdl_.SDL_CloseAudioDevice(id_);
     }
-    if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_LogSetOutputFunction(previous_log_, previous_log_data_);
+    if (audio_initialised_) sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.SDL_LogSetOutputFunction(previous_log_, previous_log_data_);
     if (alsa_ != nullptr) dlclose(alsa_);
   }
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
+  const SdlLibrary& sdl() const { return sdl_; }
+
   SDL_AudioDeviceID id_ = 0;
   int64_t buffer_ns_ = 0;
 
  private:
-  Device() = default;
+  explicit Device(const SdlLibrary& sdl) : sdl_(sdl) {}
+
+  const SdlLibrary& sdl_;
 
   void* alsa_ = nullptr;
   bool audio_initialised_ = false;
@@ -161,8 +172,8 @@ void SpeakerAudio::Tone(uint16_t hz) {
 
 void SpeakerAudio::QueuePending() {
   if (pending_.empty()) return;
-  SDL_QueueAudio(device_->id_, pending_.data(),
-                 static_cast<Uint32>(pending_.size() * sizeof(pending_[0])));
+  device_->sdl().SDL_QueueAudio(device_->id_, pending_.data(),
+                                static_cast<Uint32>(pending_.size() * sizeof(pending_[0])));
   pending_.clear();
 }
 
@@ -175,7 +186,7 @@ int64_t SpeakerAudio::Off() {
   QueuePending();
   wave_.Restart();
   const int64_t queued_samples =
-      SDL_GetQueuedAudioSize(device_->id_) / static_cast<int64_t>(sizeof(int16_t));
+      device_->sdl().SDL_GetQueuedAudioSize(device_->id_) / static_cast<int64_t>(sizeof(int16_t));
   if (steps == 0 && queued_samples == 0) return now_ns;
   // What is still queued, plus the device buffer the last of it may sit in.
   return now_ns + queued_samples * kNanosecondsPerSecond / kSampleRate + device_->buffer_ns_;

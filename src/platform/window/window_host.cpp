@@ -1,12 +1,16 @@
 #include "platform/window/window_host.h"
 
-#include <SDL2/SDL.h>
+#include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "platform/audio/speaker_audio.h"
+#include "platform/sdl/sdl_library.h"
 #include "platform/window/sdl_keys.h"
 #include "platform/window/x11_errors.h"
 
@@ -20,7 +24,10 @@ constexpr int kDecorationAllowance = 64;
 constexpr uint16_t kBellHz = 896;
 constexpr int kBellSteps = static_cast<int>(250'000'000 / SpeakerAudio::kStep_ns);
 // A wait never sleeps longer than this in one go; the PC simply waits again.
-constexpr int64_t kLongestSleep_ms = 3'600'000;
+constexpr int64_t kLongestSleep_ns = int64_t{3'600} * 1'000'000'000;
+// Off X no descriptor tells when the window system has something: SDL's own wait sleeps,
+// in slices this long so that a signal is taken soon.
+constexpr int64_t kSignalSlice_ms = 100;
 // A look at the input that lets no time pass asks the window system again only when it was
 // last asked longer ago than this: right after a wait has taken everything there was, a
 // second look would find nothing, and the next wait asks again anyway.
@@ -29,6 +36,16 @@ constexpr int64_t kLookInterval_ns = 5'000'000;
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -62,20 +79,24 @@ bool WindowHost::Create(std::string& error) {
     error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
-  // The software renderer: no GPU is needed, and it starts fast on any X server.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl_ = options_.sdl != nullptr ? options_.sdl : LoadSdl(error);
+  if (sdl_ == nullptr) return false;
+  const SdlLibrary& sdl = *sdl_;
+  // The signals are this program's, as in the terminal (the pipe the waits watch).
+  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window system's own pixel buffer (shared memory on X), never a GPU texture behind
+  // it: no GPU is needed, and it starts fast on any X server.
+  sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   TolerateLateWakeUpErrors();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start SDL's video: ") + SDL_GetError();
+  if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start SDL's video: ") + sdl.SDL_GetError();
     return false;
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl.SDL_GetCurrentVideoDriver();
   if (!driver_chosen && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
     error = "no display to open a window on (SDL found only its invisible driver)";
     return false;
   }
@@ -85,85 +106,128 @@ bool WindowHost::Create(std::string& error) {
   scale_ = options_.scale;
   if (scale_ <= 0) {
     SDL_Rect usable{0, 0, width, height};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, width, height};
+    if (sdl.SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, width, height};
     scale_ = std::max(1, std::min(usable.w / width, (usable.h - kDecorationAllowance) / height));
   }
-  window_ = SDL_CreateWindow("molvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width * scale_, height * scale_, SDL_WINDOW_RESIZABLE);
-  if (window_ != nullptr) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (sdl_renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(sdl_renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, width, height);
-  }
-  if (texture_ == nullptr) {
-    error = std::string("cannot open the window: ") + SDL_GetError();
+  window_ = sdl.SDL_CreateWindow("molvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 width * scale_, height * scale_, SDL_WINDOW_RESIZABLE);
+  // The window's own pixels, drawn here and sent as rectangles: no renderer, no GPU.
+  if (window_ == nullptr || sdl.SDL_GetWindowSurface(window_) == nullptr) {
+    error = std::string("cannot open the window: ") + sdl.SDL_GetError();
     return false;
   }
-  // The picture keeps whole pixels and its shape in a window of any size; mouse positions
-  // then come in the picture's own pixels.
-  SDL_RenderSetLogicalSize(sdl_renderer_, width, height);
-  SDL_RenderSetIntegerScale(sdl_renderer_, SDL_TRUE);
-  SDL_SetWindowMinimumSize(window_, width, height);
+  shown_scale_ = scale_;
+  sdl.SDL_SetWindowMinimumSize(window_, width, height);
+  x11_fd_ = X11ConnectionFd(sdl, window_);
 
   const Image& icon = options_.icon;
   SDL_Surface* surface = nullptr;
   if (!icon.pixels.empty()) {
-    surface = SDL_CreateRGBSurfaceWithFormatFrom(
+    surface = sdl.SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<Pixel*>(icon.pixels.data()), icon.width, icon.height, 32,
         icon.width * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_ARGB8888);
   }
   if (surface != nullptr) {
-    SDL_SetWindowIcon(window_, surface);
-    SDL_FreeSurface(surface);
+    sdl.SDL_SetWindowIcon(window_, surface);
+    sdl.SDL_FreeSurface(surface);
   }
   // The driver draws its own pointer in the text; the system's arrow would hide it.
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
+  sdl.SDL_ShowCursor(SDL_DISABLE);
+  sdl.SDL_StartTextInput();
   if (options_.sound) audio_ = std::make_unique<SpeakerAudio>();
   return true;
 }
 
 WindowHost::~WindowHost() {
   audio_.reset();
-  SDL_StopTextInput();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (sdl_renderer_ != nullptr) SDL_DestroyRenderer(sdl_renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  if (sdl_ == nullptr) return;
+  sdl_->SDL_StopTextInput();
+  if (window_ != nullptr) sdl_->SDL_DestroyWindow(window_);
+  if (sdl_->SDL_WasInit(SDL_INIT_VIDEO) != 0) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl_->SDL_Quit();
 }
 
-uint32_t WindowHost::WindowId() const { return SDL_GetWindowID(window_); }
+uint32_t WindowHost::WindowId() const { return sdl_->SDL_GetWindowID(window_); }
 
 void WindowHost::SetTitle(const char* title) {
-  if (!closed_) SDL_SetWindowTitle(window_, title);
+  if (!closed_) sdl_->SDL_SetWindowTitle(window_, title);
 }
 
 void WindowHost::Present(const PcFrame& frame) {
-  if (closed_ || texture_ == nullptr) return;
-  const PixelRect changed = renderer_.Render(frame.video, frame.font, frame.pointer);
-  if (!changed.Empty()) {
-    const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
-    const Pixel* first = renderer_.Pixels().data() +
-                         static_cast<ptrdiff_t>(changed.y) * renderer_.Width() + changed.x;
-    SDL_UpdateTexture(texture_, &rect, first, renderer_.Width() * static_cast<int>(sizeof(Pixel)));
-    must_present_ = true;
-  }
+  if (closed_) return;
+  dirty_ = Union(dirty_, renderer_.Render(frame.video, frame.font, frame.pointer));
   ShowPicture();
 }
 
+void WindowHost::PlacePicture(const SDL_Surface& surface) {
+  // The largest whole scale that fits, the picture centred on black: its pixels stay square
+  // and whole in a window of any size.
+  const int width = renderer_.Width();
+  const int height = renderer_.Height();
+  shown_scale_ = std::max(1, std::min(surface.w / width, surface.h / height));
+  offset_x_ = (surface.w - width * shown_scale_) / 2;
+  offset_y_ = (surface.h - height * shown_scale_) / 2;
+}
+
 void WindowHost::ShowPicture() {
-  if (!must_present_ || closed_ || texture_ == nullptr) return;
-  SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_renderer_);
-  SDL_RenderCopy(sdl_renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(sdl_renderer_);
-  must_present_ = false;
+  if (closed_ || (!whole_ && dirty_.Empty())) return;
+  // A new one after the window's size changed.
+  SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (whole_) {
+    PlacePicture(*surface);
+    sdl_->SDL_FillRect(surface, nullptr, 0);
+    Upload(*surface, {0, 0, renderer_.Width(), renderer_.Height()});
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+  } else {
+    Upload(*surface, dirty_);
+  }
+  whole_ = false;
+  dirty_ = {};
+}
+
+void WindowHost::Upload(SDL_Surface& surface, PixelRect rect) {
+  const int scale = shown_scale_;
+  // The rectangle in the window's pixels, cut to the window.
+  const int left = std::max(0, offset_x_ + rect.x * scale);
+  const int top = std::max(0, offset_y_ + rect.y * scale);
+  const int right = std::min(surface.w, offset_x_ + (rect.x + rect.width) * scale);
+  const int bottom = std::min(surface.h, offset_y_ + (rect.y + rect.height) * scale);
+  if (right <= left || bottom <= top) return;
+  const int width = right - left;
+  const int height = bottom - top;
+  scaled_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const std::span<const Pixel> picture = renderer_.Pixels();
+  for (int y = 0; y < height; ++y) {
+    Pixel* row = scaled_.data() + static_cast<ptrdiff_t>(y) * width;
+    const int source_y = (top + y - offset_y_) / scale;
+    if (y > 0 && (top + y - 1 - offset_y_) / scale == source_y) {
+      std::memcpy(row, row - width, static_cast<size_t>(width) * sizeof(Pixel));
+      continue;
+    }
+    const Pixel* source = picture.data() + static_cast<ptrdiff_t>(source_y) * renderer_.Width();
+    for (int x = 0; x < width; ++x) row[x] = source[(left + x - offset_x_) / scale];
+  }
+  // Into whatever format the window keeps its pixels in (most often this very one).
+  auto* target = static_cast<uint8_t*>(surface.pixels) +
+                 static_cast<ptrdiff_t>(top) * surface.pitch +
+                 static_cast<ptrdiff_t>(left) * surface.format->BytesPerPixel;
+  sdl_->SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, scaled_.data(),
+                          width * static_cast<int>(sizeof(Pixel)), surface.format->format, target,
+                          surface.pitch);
+  if (!whole_) {
+    const SDL_Rect sent{left, top, width, height};
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+  }
 }
 
 void WindowHost::MoveDevice(int x, int y) {
-  column_ = std::clamp(x / CellWidth(renderer_.Mode()), 0, kScreenColumns - 1);
-  row_ = std::clamp(y / kCellLines, 0, kScreenRows - 1);
+  // Window pixels to the picture's: left of or above the picture counts as its edge.
+  const int picture_x = std::max(0, x - offset_x_) / shown_scale_;
+  const int picture_y = std::max(0, y - offset_y_) / shown_scale_;
+  column_ = std::clamp(picture_x / CellWidth(renderer_.Mode()), 0, kScreenColumns - 1);
+  row_ = std::clamp(picture_y / kCellLines, 0, kScreenRows - 1);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& events) {
@@ -185,7 +249,7 @@ void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& eve
           }
           break;
         default:
-          must_present_ = true;  // exposed, resized, restored: draw the picture again
+          whole_ = true;  // exposed, resized, restored: the whole picture again
           break;
       }
       break;
@@ -199,7 +263,7 @@ void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& eve
       break;
     }
     case SDL_TEXTINPUT: {
-      const uint8_t flags = ShiftFlagsFor(static_cast<uint16_t>(SDL_GetModState()));
+      const uint8_t flags = ShiftFlagsFor(static_cast<uint16_t>(sdl_->SDL_GetModState()));
       for (const KeyWord& key : translator_->Text(event.text.text)) {
         events.emplace_back(HostKey{key, flags});
       }
@@ -231,46 +295,97 @@ void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& eve
   }
 }
 
-void WindowHost::Close() {
+void WindowHost::Close(int signal) {
+  if (closing_signal_ == 0) closing_signal_ = signal;
   closed_ = true;
   buttons_ = 0;
   // Gone at once for the player, though the program still saves its scores.
-  if (window_ != nullptr) SDL_HideWindow(window_);
+  if (window_ != nullptr) sdl_->SDL_HideWindow(window_);
   if (audio_) audio_->Close();
+}
+
+void WindowHost::HandleSignals(const std::vector<int>& signals, std::vector<HostEvent>& events) {
+  for (const int signal : signals) {
+    switch (signal) {
+      case SIGINT:
+        events.emplace_back(HostBreak{});
+        break;
+      case SIGHUP:
+      case SIGTERM:
+        // The player is gone: the games end as with Esc and the scores are saved.
+        if (!closed_) Close(signal);
+        break;
+      case SIGTSTP: {
+        // Ctrl-Z in the terminal the window was started from: stopped as any program is.
+        const int64_t stopped_at_ns = clock_();
+        SignalPipe::StopProcess();
+        stopped_ns_ += std::max<int64_t>(0, clock_() - stopped_at_ns);
+        break;
+      }
+      case SIGQUIT:
+        SignalPipe::DieBy(signal);
+      default:  // SIGCONT, SIGWINCH: nothing of the window changed
+        break;
+    }
+  }
 }
 
 void WindowHost::TakeQueued(std::vector<HostEvent>& events) {
   // Only the events the window system already handed over: no new round trip to it.
   SDL_Event event;
-  while (!closed_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (!closed_ &&
+         sdl_->SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     HandleEvent(event, events);
   }
+}
+
+void WindowHost::Sleep(int64_t until_ns, std::vector<HostEvent>& events) {
+  // The picture first (sending it may read events off the connection); then what the server
+  // sent meanwhile: after this, the connection has nothing buffered, and its descriptor
+  // tells when more comes.
+  ShowPicture();
+  sdl_->SDL_PumpEvents();
+  TakeQueued(events);
+  const int64_t wait_ns = std::clamp<int64_t>(until_ns - Now_ns(), 0, kLongestSleep_ns);
+  if (!events.empty() || closed_ || whole_ || wait_ns == 0) {
+    last_asked_ns_ = Now_ns();
+    return;
+  }
+  std::array<pollfd, 2> fds = {{{signals_.ReadFd(), POLLIN, 0}, {x11_fd_, POLLIN, 0}}};
+  if (x11_fd_ >= 0) {
+    const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
+                           static_cast<long>(wait_ns % 1'000'000'000)};
+    ppoll(fds.data(), fds.size(), &timeout, nullptr);
+    if (fds[1].revents != 0) sdl_->SDL_PumpEvents();
+  } else {
+    // SDL sleeps in whole milliseconds: round up, so a wake-up is never early by more than
+    // the PC's loop can absorb. The wait asks the window system for events itself; the
+    // signal pipe is read after every slice.
+    const int64_t sleep_ms = std::min((wait_ns + 999'999) / 1'000'000, kSignalSlice_ms);
+    SDL_Event event;
+    if (sdl_->SDL_WaitEventTimeout(&event, static_cast<int>(sleep_ms)) != 0) {
+      HandleEvent(event, events);
+    }
+    fds[0].revents = POLLIN;
+  }
+  last_asked_ns_ = Now_ns();
+  if (fds[0].revents != 0) HandleSignals(signals_.Drain(), events);
+  TakeQueued(events);
 }
 
 void WindowHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
                               std::vector<HostEvent>& events) {
   if (closed_) return;
+  HandleSignals(signals_.Drain(), events);
   TakeQueued(events);
   const int64_t now_ns = Now_ns();
   if (events.empty() && !closed_) {
-    if (now_ns >= until_ns) {
-      if (now_ns - last_asked_ns_ >= kLookInterval_ns) {
-        SDL_PumpEvents();
-        last_asked_ns_ = now_ns;
-        TakeQueued(events);
-      }
-    } else {
-      // SDL sleeps in whole milliseconds: round up, so a wake-up is never early by more than
-      // the PC's loop can absorb. The wait asks the window system for events itself.
-      const int64_t sleep_ms =
-          std::min((until_ns - now_ns + 999'999) / 1'000'000, kLongestSleep_ms);
-      SDL_Event event;
-      const int woke = SDL_WaitEventTimeout(&event, static_cast<int>(sleep_ms));
-      last_asked_ns_ = Now_ns();
-      if (woke != 0) {
-        HandleEvent(event, events);
-        TakeQueued(events);
-      }
+    if (now_ns < until_ns) {
+      Sleep(until_ns, events);
+    } else if (now_ns - last_asked_ns_ >= kLookInterval_ns) {
+      sdl_->SDL_PumpEvents();
+      last_asked_ns_ = now_ns;
+      TakeQueued(events);
     }
   }
   ShowPicture();  // uncovered, resized or restored: the picture again
