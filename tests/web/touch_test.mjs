@@ -61,7 +61,7 @@ async function WaitForSaid(page, what, test, timeout_ms = 10000) {
 
 // The page's buttons that are shown, by accessible name, with their boxes.
 async function ShownButtons(page) {
-  return page.$$eval('button', (buttons) => buttons.filter((b) => b.offsetParent !== null).map(
+  return page.$$eval('button', (buttons) => buttons.filter((b) => b.getClientRects().length > 0).map(
       (b) => {
         const box = b.getBoundingClientRect();
         return {name: b.getAttribute('aria-label') || b.textContent, x: box.left, y: box.top,
@@ -155,10 +155,6 @@ async function CheckLayout(browser, url, viewport, touch) {
     console.log(`  ${size}${touch ? ' touch' : ''}: picture ${geometry.box.width.toFixed(0)} x ` +
                 `${geometry.box.height.toFixed(0)} at (${geometry.box.x.toFixed(0)}, ` +
                 `${geometry.box.y.toFixed(0)}), ${geometry.sharp ? 'sharp scale' : 'whole factor'}`);
-    if (screenshotDir && touch && viewport.width >= 390) {
-      const name = upright ? 'phone-upright.png' : 'phone-sideways.png';
-      await page.screenshot({path: path.join(screenshotDir, name)});
-    }
   } finally {
     await page.close();
   }
@@ -170,6 +166,30 @@ function CountKeys() {
   for (const type of ['keydown', 'keypress', 'keyup']) {
     window.addEventListener(type, () => ++window.molvekTestKeys, true);
   }
+}
+
+// Turns the phone sideways and back mid-game: the picture and the keys follow, and the
+// screenshots of both are taken when a folder is given.
+async function TurnPhone(page) {
+  const upright = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+  const sideways = {...upright, width: 844, height: 390, isLandscape: true};
+  if (screenshotDir) await page.screenshot({path: path.join(screenshotDir, 'phone-upright.png')});
+  await page.setViewport(sideways);
+  const geometry = await WaitFor('the picture laid out sideways', async () => {
+    const now = await Geometry(page);
+    return now.window.width === 844 && now.box.height > 300 ? now : false;
+  });
+  Inside(geometry.box, geometry.window, 'sideways the picture');
+  for (const button of await ShownButtons(page)) {
+    Inside(button, geometry.window, `sideways the key ${button.name}`);
+    assert.ok(!Overlap(button, geometry.box), `sideways the key ${button.name} is off the picture`);
+  }
+  if (screenshotDir) await page.screenshot({path: path.join(screenshotDir, 'phone-sideways.png')});
+  await page.setViewport(upright);
+  await WaitFor('the picture laid out upright again', async () => {
+    const now = await Geometry(page);
+    return now.window.width === 390 && now.box.width === 390;
+  });
 }
 
 async function PlayByTouch(browser, url) {
@@ -218,6 +238,7 @@ async function PlayByTouch(browser, url) {
     assert.deepEqual(added, [game.answers[i]], `the computer's answer to move ${i + 1}`);
     const words = `You: ${PointName(game.moves[i])}. Computer: ${PointName(game.answers[i])}.`;
     await WaitForSaid(page, `"${words}"`, (said) => said === words);
+    if (i === 2) await TurnPhone(page);
   }
 
   Step('the result and the score said; No to another game by a key');

@@ -62,7 +62,10 @@
   let dirty = null;    // the part of the picture not yet copied to the sharp canvas
   let copyPending = false;
 
+  // Fixed to the window: nothing the page places can widen a phone's page beyond the window
+  // (a turned phone would keep the wider page when turned back).
   function Place(element, left, top, width, height) {
+    element.style.position = 'fixed';
     element.style.left = left + 'px';
     element.style.top = top + 'px';
     element.style.width = width + 'px';
