@@ -173,7 +173,13 @@ function CountKeys() {
 async function TurnPhone(page) {
   const upright = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
   const sideways = {...upright, width: 844, height: 390, isLandscape: true};
-  if (screenshotDir) await page.screenshot({path: path.join(screenshotDir, 'phone-upright.png')});
+  if (screenshotDir) {
+    // The picture, the line and the keys, at half the phone's pixels.
+    const top = (await Geometry(page)).box.y;
+    const keys = await page.$eval('#keys', (panel) => panel.getBoundingClientRect().bottom);
+    await page.screenshot({path: path.join(screenshotDir, 'phone-upright.png'),
+                           clip: {x: 0, y: top, width: 390, height: keys - top, scale: 1.5 / 3}});
+  }
   await page.setViewport(sideways);
   const geometry = await WaitFor('the picture laid out sideways', async () => {
     const now = await Geometry(page);
@@ -184,7 +190,10 @@ async function TurnPhone(page) {
     Inside(button, geometry.window, `sideways the key ${button.name}`);
     assert.ok(!Overlap(button, geometry.box), `sideways the key ${button.name} is off the picture`);
   }
-  if (screenshotDir) await page.screenshot({path: path.join(screenshotDir, 'phone-sideways.png')});
+  if (screenshotDir) {
+    await page.screenshot({path: path.join(screenshotDir, 'phone-sideways.png'),
+                           clip: {x: 0, y: 0, width: 844, height: 390, scale: 1.5 / 3}});
+  }
   await page.setViewport(upright);
   await WaitFor('the picture laid out upright again', async () => {
     const now = await Geometry(page);

@@ -93,7 +93,7 @@
     // Below the picture: as many rows of keys as the width needs; beside it: two columns.
     const perRow = Math.max(1, Math.floor((width - kGap) / (kKey + kGap)));
     const belowHeight = keys ? Math.ceil(kMostKeys / perRow) * (kKey + kGap) + kGap : 0;
-    const besideWidth = keys ? 2 * (kKey + kGap) + kGap + 40 : 0;
+    const besideWidth = keys ? 2 * (kKey + kGap) + kGap : 0;
 
     const below = Fit(width, height - belowHeight - hintHeight - endedHeight, ratio);
     const beside = keys && !upright ? Fit(width - besideWidth, height - endedHeight, ratio) : null;
