@@ -23,7 +23,7 @@
     N: {code: 'KeyN', key: 'n'},
     Enter: {code: 'Enter', key: 'Enter'},
     Esc: {code: 'Escape', key: 'Escape'},
-    Backspace: {code: 'Backspace', key: 'Backspace'},
+    Backspace: {code: 'Backspace', key: 'Backspace', label: '\u232b'},
     Left: {code: 'ArrowLeft', key: 'ArrowLeft', label: '\u2190'},
     Up: {code: 'ArrowUp', key: 'ArrowUp', label: '\u2191'},
     Down: {code: 'ArrowDown', key: 'ArrowDown', label: '\u2193'},
@@ -112,13 +112,22 @@
     ShowKeys();
   };
 
-  // Ends the touch-less guess at the first finger or pen: the keys come up.
-  function NoteTouch(event) {
-    if (page.touch || (event.pointerType !== 'touch' && event.pointerType !== 'pen')) return;
+  // Ends the touch-less guess at the first finger or pen: the keys come up once that touch
+  // is over, so the picture does not move under it.
+  let firstTouch = false;
+  window.addEventListener('pointerdown', function (event) {
+    if (!page.touch && (event.pointerType === 'touch' || event.pointerType === 'pen')) {
+      firstTouch = true;
+    }
+  }, true);
+  function TouchOver() {
+    if (!firstTouch) return;
+    firstTouch = false;
     page.touch = true;
     ShowKeys();
   }
-  window.addEventListener('pointerdown', NoteTouch, true);
+  window.addEventListener('pointerup', TouchOver);
+  window.addEventListener('pointercancel', TouchOver);
 
   // A tap on the picture: on the name screen it brings the phone's keyboard up; on a page
   // that waits for any key it is that key.
