@@ -69,6 +69,12 @@ async function ShownButtons(page) {
       }));
 }
 
+// Waits until the page offers exactly these keys.
+async function WaitForKeys(page, names) {
+  await WaitFor(`the keys ${names.join(', ')}`, async () =>
+    (await ShownButtons(page)).map((b) => b.name).join() === names.join());
+}
+
 async function TapButton(page, name) {
   const button = await WaitFor(`a button named "${name}"`, async () =>
     (await ShownButtons(page)).find((b) => b.name === name));
@@ -221,6 +227,7 @@ async function PlayByTouch(browser, url) {
 
   Step('the name: a tap on the name line brings up the keyboard; its typing reaches the game');
   await WaitForText(page, 'Enter Name Please');
+  await WaitForKeys(page, ['Keyboard', 'Backspace', 'Enter', 'Esc']);
   await TapCell(page, 22, 13);
   await WaitFor('the text field focused', () =>
     page.evaluate(() => document.activeElement && document.activeElement.id === 'typing'));
@@ -231,6 +238,7 @@ async function PlayByTouch(browser, url) {
     BoardPointsWithColour(await CanvasPixels(page), kBlue).length === 1);
   assert.ok(await page.evaluate(() => document.activeElement.id !== 'typing'),
             'the keyboard goes away with the name screen');
+  await WaitForKeys(page, ['Left', 'Up', 'Down', 'Right', 'Enter', 'Esc']);
 
   Step(`the won game by taps: ${game.moves.length} moves, every answer read back and said`);
   let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue);

@@ -36,7 +36,8 @@
                     border: 2px solid #555; border-radius: 6px; touch-action: manipulation; }`,
     '#keys button:active { background: #fff; }',
     `#turn-hint { position: absolute; height: ${kLine}px; line-height: ${kLine}px;
-                  text-align: center; color: #aaa; font: 14px sans-serif; }`,
+                  text-align: center; color: #aaa; font: 13px sans-serif; white-space: nowrap;
+                  overflow: hidden; }`,
     `#ended { position: absolute; box-sizing: border-box; min-height: 44px; padding: 4px 12px;
               font: 16px sans-serif; color: #fff; background: #0000aa; border: 2px solid #aaa;
               border-radius: 6px; }`,

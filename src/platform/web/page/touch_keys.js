@@ -75,8 +75,7 @@
     const button = document.createElement('button');
     button.type = 'button';
     if (name === 'Keyboard') {
-      button.textContent = '\u2328';
-      button.setAttribute('aria-label', 'Keyboard');
+      button.textContent = 'Keyboard';
       button.addEventListener('click', function () {
         field.focus();
       });
