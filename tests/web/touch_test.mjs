@@ -152,9 +152,18 @@ async function CheckLayout(browser, url, viewport, touch) {
       assert.ok(button.width >= 44 && button.height >= 44, `at ${size} the key ${button.name} is large enough`);
       assert.ok(!Overlap(button, geometry.box), `at ${size} the key ${button.name} is off the picture`);
     }
+    const hint = await page.$eval('#turn-hint', (line) => {
+      const box = line.getBoundingClientRect();
+      return line.hidden ? null : {x: box.left, y: box.top, width: box.width, height: box.height};
+    });
+    const upright = viewport.height > viewport.width;
+    assert.equal(hint !== null, touch && upright, `at ${size} the line about turning the phone`);
+    if (hint) {
+      Inside(hint, geometry.window, `at ${size} the line about turning the phone`);
+      assert.ok(!Overlap(hint, geometry.box), `at ${size} the line is off the picture`);
+    }
     // As large as fits: a phone held upright gives the picture its whole width; elsewhere the
     // picture fills the window's width or height but for the keys and what whole pixels cost.
-    const upright = viewport.height > viewport.width;
     const fill = upright ? geometry.box.width / viewport.width :
       Math.max(geometry.box.width / viewport.width, geometry.box.height / viewport.height);
     assert.ok(fill >= (upright ? 0.99 : touch ? 0.8 : 0.9), `at ${size} the picture fills ${fill.toFixed(2)}`);

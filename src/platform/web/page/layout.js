@@ -89,7 +89,9 @@
     const keys = !panel.hidden;
     const ended = !endLine.hidden;
     const upright = height > width;
-    const hintHeight = hint.hidden || !upright ? 0 : kLine;
+    // Held upright, a touch player is told the picture grows sideways.
+    hint.hidden = !keys || !upright;
+    const hintHeight = hint.hidden ? 0 : kLine;
     const endedHeight = ended ? kEndedLine : 0;
     // Below the picture: as many rows of keys as the width needs; beside it: two columns.
     const perRow = Math.max(1, Math.floor((width - kGap) / (kKey + kGap)));

@@ -100,7 +100,6 @@
     const names = page.ended ? [] : kScreenKeys[page.screenKeys] || [];
     panel.replaceChildren(...names.map(MakeButton));
     panel.hidden = !page.touch;
-    hint.hidden = !page.touch;
     if (page.layout) page.layout();
   }
 
