@@ -5,6 +5,7 @@
 
 #include "platform/pc/pc_machine.h"
 #include "platform/web/page_input.h"
+#include "platform/web/page_words.h"
 #include "platform/web/web_page.h"
 
 namespace molvek {
@@ -29,6 +30,7 @@ bool WebHost::TakeEvents(std::vector<HostEvent>& events) {
   while (web::TakeEvent(event)) {
     if (event.kind == web::PageEventKind::kKey) {
       const DomKey key{event.code, event.key, static_cast<uint8_t>(event.modifiers)};
+      if (std::string_view(event.key).substr(0, 5) == "Arrow") walked_ = true;
       if (std::optional<HostEvent> translated = TranslateDomKey(key)) {
         events.push_back(*translated);
       }
@@ -52,6 +54,11 @@ void WebHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
 }
 
 void WebHost::Present(const PcFrame& frame) {
+  const ScreenWords::Update words =
+      words_.Read(frame.video, frame.pointer ? frame.pointer->cell : -1, walked_);
+  walked_ = false;
+  if (!words.said.empty()) web::Say(words.said);
+  if (words.keys_changed) web::OfferKeys(words.keys);
   const PixelRect changed = renderer_.Render(frame.video, frame.font, frame.pointer);
   if (changed.Empty()) return;
   const Pixel* first = renderer_.Pixels().data();
@@ -79,6 +86,7 @@ void WebHost::SetTitle(const std::string& title) { web::SetTitle(title); }
 
 void WebHost::HoldScreen(const std::string& title) {
   SetTitle(title);
+  web::ShowEnded(true);
   std::vector<HostEvent> events;
   for (;;) {
     events.clear();
@@ -87,6 +95,7 @@ void WebHost::HoldScreen(const std::string& title) {
       const auto* mouse = std::get_if<HostMouse>(&event);
       if (mouse == nullptr || mouse->action == HostMouseAction::kPress) {
         SetTitle("molvek");
+        web::ShowEnded(false);
         return;
       }
     }

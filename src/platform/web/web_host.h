@@ -11,6 +11,7 @@
 #include "platform/audio/square_wave.h"
 #include "platform/pc/host.h"
 #include "platform/vga/text_renderer.h"
+#include "platform/web/screen_words.h"
 
 namespace molvek {
 
@@ -41,6 +42,9 @@ class WebHost final : public Host {
   uint16_t buttons_ = 0;  // held, as last reported to the PC
   SquareWave wave_;
   std::vector<int16_t> samples_;
+  // The page's words and keys, read from each frame; `walked_`: keys moved the pointer.
+  ScreenWords words_;
+  bool walked_ = false;
 };
 
 }  // namespace molvek

@@ -1,7 +1,7 @@
 // molvek's page: the canvas, the keyboard and the pointer, Web Audio and the browser's own
 // storage, as the program's web host reaches them. Everything the old PC did lives in the
-// program; this file only moves pixels, events, samples and files, and fits the picture to
-// the page.
+// program; this file only moves pixels, events, samples and files (layout.js fits the
+// picture to the page, touch_keys.js and announce.js add keys and words around it).
 //
 // It runs before the program is loaded (the build passes it as emscripten's pre-js), so it
 // sees the program's `Module`, `FS`, `IDBFS` and heap views by name.
@@ -48,20 +48,7 @@
   }
   page.notice = Notice;
 
-  // --- The picture: the largest whole factor of device pixels that fits the window, placed
-  // on whole device pixels (centring alone could put it between two).
-  function FitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const room_x = Math.floor(window.innerWidth * ratio);
-    const room_y = Math.floor(window.innerHeight * ratio);
-    const factor = Math.max(1, Math.floor(Math.min(room_x / kWidth, room_y / kHeight)));
-    canvas.style.width = (kWidth * factor / ratio) + 'px';
-    canvas.style.height = (kHeight * factor / ratio) + 'px';
-    canvas.style.left = (Math.max(0, Math.floor((room_x - kWidth * factor) / 2)) / ratio) + 'px';
-    canvas.style.top = (Math.max(0, Math.floor((room_y - kHeight * factor) / 2)) / ratio) + 'px';
-  }
-  window.addEventListener('resize', FitCanvas);
-  FitCanvas();
+  // The picture's size and place on the page are layout.js's.
   context.fillStyle = '#000';
   context.fillRect(0, 0, kWidth, kHeight);
 
@@ -94,6 +81,7 @@
       wake();
     }
   }
+  page.push = Push;
 
   function ModifierBits(event) {
     let bits = 0;
@@ -112,18 +100,25 @@
     return bits;
   }
 
+  // Keys that are the browser's alone: Tab moves out of the page, and Ctrl+C copies (in a
+  // page it is no break; Ctrl+Break still is).
+  function BrowserOnlyKey(event) {
+    const c = event.code === 'KeyC' || (event.key || '').toLowerCase() === 'c';
+    return event.code === 'Tab' || (event.ctrlKey && !event.altKey && c);
+  }
+
   // Keys the browser keeps for itself: reloading, full screen, developer tools, and the
-  // combinations of the system key or of Ctrl with anything but C (the game's break).
+  // combinations of the system key or of Ctrl with anything but Break (the game's).
   function BrowserKeepsKey(event) {
     if (event.metaKey) return true;
-    if (event.ctrlKey && event.code !== 'KeyC' && event.code !== 'Pause') return true;
+    if (event.ctrlKey && event.code !== 'Pause') return true;
     return event.code === 'F5' || event.code === 'F11' || event.code === 'F12';
   }
 
   document.addEventListener('keydown', function (event) {
     ResumeAudio();
     page.modifiers = ModifierBits(event);
-    if (event.isComposing) return;
+    if (event.isComposing || BrowserOnlyKey(event)) return;
     Push({kind: kKeyEvent, code: event.code || '', key: event.key || '',
           modifiers: page.modifiers});
     if (!BrowserKeepsKey(event)) event.preventDefault();

@@ -1,0 +1,25 @@
+#include "platform/web/page_words.h"
+
+#include <emscripten.h>
+
+namespace molvek::web {
+
+namespace {
+
+// The page's functions live in Module.molvekPage (announce.js, touch_keys.js).
+
+EM_JS(void, molvek_say, (const char* text), { Module.molvekPage.say(UTF8ToString(text)); });
+
+EM_JS(void, molvek_offer_keys, (int keys), { Module.molvekPage.offerKeys(keys); });
+
+EM_JS(void, molvek_show_ended, (int ended), { Module.molvekPage.showEnded(Boolean(ended)); });
+
+}  // namespace
+
+void Say(const std::string& text) { molvek_say(text.c_str()); }
+
+void OfferKeys(ScreenKeys keys) { molvek_offer_keys(static_cast<int>(keys)); }
+
+void ShowEnded(bool ended) { molvek_show_ended(ended ? 1 : 0); }
+
+}  // namespace molvek::web

@@ -1,0 +1,50 @@
+// What the page around the picture says and offers, read from the text screen itself: the
+// status line's question or message when it changes, the moves of both sides as board
+// coordinates, the pointer's point when keys walk it, the result and the score; and which
+// keys the screen is waiting for, so a touch player gets them as buttons. The game's screens
+// are left as they are: everything here is read from video memory, between two frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace molvek {
+
+// The keys a screen waits for, as the page offers them (touch_keys.js).
+enum class ScreenKeys : int {
+  kNone = 0,    // nothing to press: a screen being drawn, the list of players
+  kYesNo = 1,   // a Y/N question
+  kName = 2,    // the name field: the phone's keyboard, Enter, Esc
+  kBoard = 3,   // a game: taps on the board, or arrows, Enter and Esc
+  kAnyKey = 4,  // "Press a Key"
+};
+
+// The board point under a screen cell (1-based column and row) as a player names it: columns
+// A to T without I from the left, rows 1 to 19 from the bottom ("K10" is the centre). Empty
+// for a cell that is no point.
+std::string PointName(int column, int row);
+
+class ScreenWords {
+ public:
+  struct Update {
+    std::string said;  // words for the live region; empty when there is nothing new
+    ScreenKeys keys = ScreenKeys::kNone;
+    bool keys_changed = false;
+  };
+
+  // Reads a new frame. `pointer_cell` is the pointer's cell (0..1999, -1 while hidden);
+  // `walked` tells that keys moved the pointer since the last frame, so its point is said.
+  Update Read(const VideoMemory& video, int pointer_cell, bool walked);
+
+ private:
+  VideoMemory last_{};
+  std::string status_;     // the status line as last said
+  std::string your_move_;  // "You: K11." until the computer's answer follows it
+  ScreenKeys keys_ = ScreenKeys::kNone;
+  int pointer_cell_ = -1;
+  bool first_ = true;
+};
+
+}  // namespace molvek
