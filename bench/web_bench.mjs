@@ -159,7 +159,9 @@ async function IdleAndClicks(browser, url) {
     const cell = BoardCell(game.moves[i]);
     const point = await CellCentre(page, cell.column, cell.row);
     await page.mouse.move(point.x, point.y);
-    await Sleep(200);
+    // Past the answer's sweep and the click's repeat wait of 350 ms that follows it: a click
+    // made within them is gone, as on the old PC.
+    await Sleep(700);
     const start = await page.evaluate(() => window.molvekBench.presents.length);
     await page.mouse.down();
     await page.mouse.up();

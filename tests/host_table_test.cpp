@@ -67,7 +67,7 @@ class BeepCounter : public Host {
 };
 
 // Runs the program's side of a case on `machine`: the board's range, the input given by
-// `give`, then the keys and the mouse read.
+// `give` while the program polls, then the keys and the mouse read.
 Outcome Play(PcMachine& machine, BeepCounter& counter, const std::function<void()>& give) {
   Outcome outcome;
   machine.SetExtendedBreak(true);
@@ -77,9 +77,14 @@ Outcome Play(PcMachine& machine, BeepCounter& counter, const std::function<void(
   machine.MouseResetDriver();
   machine.MouseSetHorizontalRange(16, 320);  // columns 3 to 41
   machine.MouseSetVerticalRange(0, 152);     // rows 1 to 20
-  give();
   try {
-    machine.Delay(100);
+    // The program polls, as it does while it waits for a move: the keyboard, then the mouse.
+    // The input comes meanwhile.
+    machine.MouseQuery();
+    give();
+    const int64_t until_ns = machine.PcNow_ns() + 100'000'000;
+    while (!machine.KeyAvailable() && machine.PcNow_ns() < until_ns) {
+    }
     while (machine.KeyAvailable())
       outcome.keys.push_back(static_cast<char>(machine.ReadKey().character));
     outcome.first_query = machine.MouseQuery();

@@ -69,16 +69,82 @@ TEST_F(PcMachineTest, MouseHeldInItsRangeAndPressesOutsideItAreNoClicks) {
   machine.Mouse(25, 10, kLeftButton, 10);
   machine.Delay(20);
   EXPECT_EQ(machine.MouseQuery(), (MouseStatus{0, 192, 72}));
-  // Let go and pressed again inside: a click, seen once even when released before the
-  // program looks.
+  // Let go and pressed again inside while the program polls: a click, seen once even when
+  // released before the program looks.
   machine.Mouse(25, 10, 0, 10);
   machine.Click(26, 10, kLeftButton, 10, 0);
-  machine.Delay(30);
+  EXPECT_FALSE(machine.KeyAvailable());  // the release
+  EXPECT_FALSE(machine.KeyAvailable());  // the click
   EXPECT_EQ(machine.MouseQuery(), (MouseStatus{kLeftButton, 200, 72}));
   EXPECT_EQ(machine.MouseQuery().buttons, 0);
   // Function 4 places the pointer on whole cells inside the range.
   machine.MouseSetPosition(500, 3);
   EXPECT_EQ(machine.MouseQuery(), (MouseStatus{0, 320, 0}));
+}
+
+// The driver shows the buttons held when it is asked, as the old one did; a press made
+// while the program polls (looking at the keyboard between two queries) also counts once
+// when it is let go before the next query. A press made and let go while the program does
+// something else is gone.
+TEST_F(PcMachineTest, APressCountsWhenMadeOrStillHeldWhileTheProgramReadsTheMouse) {
+  struct Case {
+    const char* name;
+    uint32_t hold_ms;  // pressed 10 ms in, let go this much later
+    void (*program)(HeadlessMachine&);
+    uint16_t seen;  // by the query that follows
+  };
+  const Case cases[] = {
+      {"let go in a delay", 20, [](HeadlessMachine& m) { m.Delay(100); }, 0},
+      {"let go in a sound", 20,
+       [](HeadlessMachine& m) {
+         for (int step = 0; step < 2000; ++step) m.SpeakerTone(440);  // 100 ms
+         m.SpeakerOff();
+       },
+       0},
+      {"let go in a wait for a key", 20,
+       [](HeadlessMachine& m) {
+         m.Key(KeyForChar('k'), 50);
+         m.ReadKey();
+       },
+       0},
+      {"let go in a delay, then polled", 20,
+       [](HeadlessMachine& m) {
+         m.Delay(100);
+         m.Mouse(30, 12, 0, 100);  // a move wakes the poll
+         m.KeyAvailable();
+       },
+       0},
+      {"still held after a delay", 200, [](HeadlessMachine& m) { m.Delay(100); }, kLeftButton},
+      {"held through a delay, let go while polled", 150,
+       [](HeadlessMachine& m) {
+         m.Delay(100);
+         m.KeyAvailable();  // wakes at the release
+       },
+       kLeftButton},
+      {"pressed and let go in one burst while polled", 0,
+       [](HeadlessMachine& m) {
+         m.MouseQuery();
+         m.KeyAvailable();
+       },
+       kLeftButton},
+      {"pressed and let go between two looks while polled", 20,
+       [](HeadlessMachine& m) {
+         m.MouseQuery();
+         m.KeyAvailable();  // the press
+         m.KeyAvailable();  // the release
+       },
+       kLeftButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine pc;
+    pc.MouseResetDriver();
+    pc.Click(20, 10, kLeftButton, 10, c.hold_ms);
+    c.program(pc);
+    EXPECT_EQ(pc.MouseQuery().buttons, c.seen);
+    pc.Delay(500);                          // let go by now
+    EXPECT_EQ(pc.MouseQuery().buttons, 0);  // seen once
+  }
 }
 
 TEST_F(PcMachineTest, TicksRunOnAbsoluteDeadlinesAllOfThemInOrderNeverInsideThemselves) {

@@ -297,5 +297,33 @@ TEST_F(TerminalPlayTest, AnswersHelpAndVersionWithoutPlaying) {
   EXPECT_TRUE(FileContents(Directory() / "molvek") == FileContents(MOLVEK_BINARY));  // no run
 }
 
+// A second tap during the computer's 200 ms pause is no click, not even later, where the
+// pointer goes once the answer is there: only moved onto a free point, it places nothing.
+TEST_F(TerminalPlayTest, ATapDuringTheComputersPauseIsNoClickLater) {
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  terminal.Send(SgrMouse(0, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  // The count shows the player's marker as the pause begins (the pointer covers the marker).
+  ASSERT_TRUE(terminal.WaitFor([&] { return FreeCount(terminal) == U"359"; }))
+      << terminal.ScreenText();
+  terminal.Send(SgrMouse(0, 25, 13));
+  terminal.Send(SgrMouse(0, 25, 13, true));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
+  terminal.Send(SgrMouse(35, 5, 21));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(5, 21).ch == kPointer; }))
+      << terminal.ScreenText();
+  // A key, read only once the program has looked at the mouse after the move: the pointer
+  // steps to the next point (unless a click was taken, whose answer would drop the key).
+  terminal.Send(kRightKey);
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.Cell(7, 21).ch == kPointer || FreeCount(terminal) != U"358";
+  })) << terminal.ScreenText();
+  EXPECT_EQ(FreeCount(terminal), U"358");
+  EXPECT_EQ(terminal.Cell(5, 21).ch, U'▫') << terminal.ScreenText();
+  EXPECT_EQ(terminal.Count(U'●'), 1);
+  EXPECT_EQ(terminal.Cell(7, 21).ch, kPointer);
+}
+
 }  // namespace
 }  // namespace molvek::terminal_test

@@ -75,8 +75,8 @@ void ToGameWithScores(PtyTerminal& terminal, std::string_view name) {
 }
 
 void Click(PtyTerminal& terminal, testing::BoardPoint point) {
-  terminal.Send(SgrMouse(0, point.ScreenColumn(), point.ScreenRow()));
-  terminal.Send(SgrMouse(0, point.ScreenColumn(), point.ScreenRow(), true));
+  ASSERT_TRUE(ClickUntilPlaced(terminal, point.ScreenColumn(), point.ScreenRow()))
+      << terminal.ScreenText();
 }
 
 // The clicks that beat the computer, each after the computer's answer to the one before.

@@ -54,8 +54,8 @@ TEST_F(TerminalHangUpTest, AfterAWinSavesIt) {
   // is not counted: the pointer stands on it.)
   int answers = 1;  // the computer's opening marker
   for (const testing::BoardPoint& point : testing::kPlayerWinsMoves) {
-    terminal.Send(SgrMouse(0, point.ScreenColumn(), point.ScreenRow()));
-    terminal.Send(SgrMouse(0, point.ScreenColumn(), point.ScreenRow(), true));
+    ASSERT_TRUE(ClickUntilPlaced(terminal, point.ScreenColumn(), point.ScreenRow()))
+        << terminal.ScreenText();
     if (answers < static_cast<int>(std::size(testing::kPlayerWinsMoves))) {
       ++answers;
       ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == answers; }))

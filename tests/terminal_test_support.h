@@ -60,6 +60,22 @@ class TerminalTest : public ::testing::Test {
   std::unique_ptr<PtyTerminal> terminal_;
 };
 
+// The free-point count at the bottom right: it changes as the player's marker is placed.
+inline std::u32string FreeCount(const PtyTerminal& terminal) {
+  return terminal.Row(24).substr(75, 3);
+}
+
+// A left click the program cannot miss: the button is held until the player's marker is
+// placed (the count changes), then let go. A click let go within the repeat wait that follows
+// the computer's answer is gone, as on the old PC. Returns whether the marker was placed.
+inline bool ClickUntilPlaced(PtyTerminal& terminal, int column, int row) {
+  const std::u32string before = FreeCount(terminal);
+  terminal.Send(SgrMouse(0, column, row));
+  const bool placed = terminal.WaitFor([&] { return FreeCount(terminal) != before; });
+  terminal.Send(SgrMouse(0, column, row, true));
+  return placed;
+}
+
 // Adapter colour numbers as the terminal numbers them.
 inline constexpr int kTerminalBlue = 4;
 inline constexpr int kTerminalRed = 1;

@@ -128,8 +128,9 @@ TEST_F(TurnLoopTest, TheFirstClickPlacesTheMarkerAndTheComputerAnswersBesideIt) 
   EXPECT_EQ(machine.Driver().Status().x, 25 * 8);
   EXPECT_EQ(machine.Driver().Status().y, 12 * 8);
   EXPECT_TRUE(machine.Driver().Visible());
-  // With sound off the only wait of the turn is the computer's 200 ms pause.
-  EXPECT_EQ(machine.Now_ns(), press_ns + 200'000'000);
+  // With sound off the only wait of the turn is the computer's 200 ms pause; the click's
+  // 350 ms repeat wait follows at once, before the loop sleeps for the next input.
+  EXPECT_EQ(machine.Now_ns(), press_ns + 200'000'000 + 350'000'000);
   EXPECT_TRUE(program.game_clock.GameClockRunning);
   EXPECT_FALSE(game.GameEnded);
   EXPECT_TRUE(machine.Tones().empty());
@@ -302,7 +303,8 @@ TEST_F(TurnLoopTest, WithSoundOnTheAnswerWaitsForTheSweepThePauseAndTheSweep) {
   EXPECT_EQ(tones[high].time_ns, press_ns + sweep_ns + 100'000'000 + 200'000'000);
   EXPECT_EQ(tones[high + 2100].hz, 2300);
   EXPECT_EQ(tones.back().hz, 0);
-  EXPECT_EQ(machine.Now_ns(), tones[high].time_ns + sweep_ns + 100'000'000);
+  // Then the click's repeat wait, at once.
+  EXPECT_EQ(machine.Now_ns(), tones[high].time_ns + sweep_ns + 100'000'000 + 350'000'000);
 }
 
 struct Answer {

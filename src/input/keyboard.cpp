@@ -19,7 +19,12 @@ void Keyboard::ReadKeyCode() {
 void Keyboard::WaitKeyOrClick() {
   LastScanCode = 0;
   for (;;) {
-    if (machine_.KeyAvailable()) {
+    // After a click the mouse is next read at the end of its repeat delay, which begins here,
+    // as soon as the caller's work is done: the keyboard is looked at without sleeping first.
+    // Otherwise the machine may sleep until something happens, and the mouse is read then.
+    const bool key_waiting =
+        mouse_.ClickHeld ? machine_.KeyAvailableNow() : machine_.KeyAvailable();
+    if (key_waiting) {
       ReadKeyCode();
       InputCode = LastKeyChar;
       return;

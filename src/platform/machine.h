@@ -100,11 +100,21 @@ class Machine {
   // --- Keyboard BIOS (int 16h). ReadKey waits for a key; while it waits, ticks run.
   virtual KeyWord ReadKey() = 0;
   // True if a key is waiting. When nothing is pending the machine may sleep until input
-  // arrives or the next tick is due, so a polling loop costs no processor time.
+  // arrives or the next tick is due, so a polling loop costs no processor time. The program
+  // is taken to read the mouse from here to its next MouseQuery, as a loop that looks at the
+  // keyboard and then the mouse does: a press made meanwhile counts even when released
+  // before that query.
   virtual bool KeyAvailable() = 0;
+  // True if a key is waiting, looked at without sleeping: for the look that a timed wait of
+  // the program's own follows (the mouse's repeat delay), which must begin at once, as it did
+  // when a polling loop looked. The program reads no mouse until its next MouseQuery.
+  virtual bool KeyAvailableNow() = 0;
   virtual uint8_t ShiftFlags() = 0;
 
-  // --- Mouse driver (int 33h), driver coordinates 8 per text cell.
+  // --- Mouse driver (int 33h), driver coordinates 8 per text cell. The query (fn 3) answers
+  // the buttons held now, and a press made since the program began to read the mouse
+  // (KeyAvailable), once, even when it was let go before the query. A press made and let go
+  // while the program did something else (a delay, a sound, a wait for a key) is never seen.
   virtual uint16_t MouseResetDriver() = 0;                    // fn 0: status, 0 when no driver
   virtual void MouseShowPointer() = 0;                        // fn 1
   virtual void MouseHidePointer() = 0;                        // fn 2

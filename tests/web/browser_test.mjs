@@ -9,9 +9,9 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, ClickCell, kBlue, kCellHeight, kCellWidth,
-  kColumns, kHeight, kWidth, LaunchBrowser, ReadPpm, ReadPsfGlyphs, ScreenReader,
-  ScriptedWonGame, StartServer, TapCell, WaitFor,
+  BoardCell, BoardPointsWithColour, CanvasPixels, kBlue, kCellHeight, kCellWidth, kColumns,
+  kHeight, kWidth, LaunchBrowser, PressCell, ReadPpm, ReadPsfGlyphs, ScreenReader,
+  ScriptedWonGame, StartServer, TouchCell, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotFile] = process.argv.slice(2);
@@ -165,14 +165,14 @@ async function Main() {
 
     Step(`the won game played by clicks: ${game.moves.length} moves (the second one a tap of ` +
          'a finger), every answer read back');
+    // Each button (or finger) stays down until the move is answered: a click let go within
+    // the repeat wait after the last answer is gone, as on the old PC.
     let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue);
+    let release = null;
     for (let i = 0; i < game.moves.length; ++i) {
       const cell = BoardCell(game.moves[i]);
-      if (i === 1) {
-        await TapCell(page, cell.column, cell.row);
-      } else {
-        await ClickCell(page, cell.column, cell.row);
-      }
+      release = i === 1 ? await TouchCell(page, cell.column, cell.row)
+                        : await PressCell(page, cell.column, cell.row);
       if (i >= game.answers.length) break;
       const before = computer;
       computer = await WaitFor(`the computer's answer to move ${i + 1}`, async () => {
@@ -181,10 +181,12 @@ async function Main() {
       });
       const added = computer.filter((p) => !before.some((q) => q.row === p.row && q.col === p.col));
       assert.deepEqual(added, [game.answers[i]], `the computer's answer to move ${i + 1}`);
+      await release();
     }
 
     Step('the win is scored');
     const rows = await WaitForText(page, 'YOU WIN', 10000);
+    await release();
     const current = rows.map((row) => /Current\s+(\d+)/.exec(row)).find(Boolean);
     assert.ok(current, 'the score panel shows the current score');
     const score = Number(current[1]);

@@ -187,6 +187,21 @@ export async function TapCell(page, column, row) {
   await page.touchscreen.tap(point.x, point.y);
 }
 
+// The left button pressed on the middle of a cell and kept down; returns its release.
+export async function PressCell(page, column, row) {
+  const point = await CellCentre(page, column, row);
+  await page.mouse.move(point.x, point.y);
+  await page.mouse.down();
+  return () => page.mouse.up();
+}
+
+// A finger put on the middle of a cell and kept there; returns its lifting.
+export async function TouchCell(page, column, row) {
+  const point = await CellCentre(page, column, row);
+  const touch = await page.touchscreen.touchStart(point.x, point.y);
+  return () => touch.end();
+}
+
 // The board's points hold markers at screen cells (2 x column - 6, row - 3), counted from 0,
 // for board positions (row, column) 5..23.
 export function BoardCell(point) {

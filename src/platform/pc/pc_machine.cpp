@@ -159,9 +159,10 @@ void PcMachine::HandleMouse(const HostMouse& mouse) {
   if (pressed != 0 && !driver_.CellInRange(column, row)) buttons_ignored_ |= pressed;
   buttons_held_ = mouse.buttons;
   buttons_ignored_ &= buttons_held_;
-  // A press and its release can arrive together (a quick tap, a remote link); the program
-  // polls the driver and must still see the button down once.
-  buttons_latched_ |= static_cast<uint16_t>(pressed & ~buttons_ignored_);
+  // A press and its release can arrive together (a quick tap, a remote link), or while the
+  // machine sleeps between two looks of a polling program: the program must still see the
+  // button down once, as its loop would have seen it.
+  if (reading_mouse_) buttons_latched_ |= static_cast<uint16_t>(pressed & ~buttons_ignored_);
   driver_.MoveToCell(column, row);
   driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
 }
@@ -187,7 +188,19 @@ void PcMachine::RunDueTicks() {
   }
 }
 
+void PcMachine::BeginMouseReading() {
+  if (reading_mouse_) return;
+  reading_mouse_ = true;
+  buttons_latched_ = static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_);
+}
+
+void PcMachine::EndMouseReading() {
+  reading_mouse_ = false;
+  buttons_latched_ = 0;
+}
+
 void PcMachine::WaitUntil(int64_t target_ns) {
+  EndMouseReading();
   for (;;) {
     Refresh();
     // Nobody sees the pacing of a closed display: what is left of the run goes at once.
@@ -239,6 +252,7 @@ void PcMachine::FlushKeyBuffer() {
 }
 
 KeyWord PcMachine::ReadKey() {
+  EndMouseReading();
   for (;;) {
     if (host_.Closed()) return closing_keys_.Next();
     Refresh();
@@ -254,10 +268,23 @@ KeyWord PcMachine::ReadKey() {
 bool PcMachine::KeyAvailable() {
   if (host_.Closed()) return true;
   Refresh();
+  if (!reading_mouse_) {
+    // What came while the program was busy elsewhere is taken in as such first.
+    Pump(PcNow_ns(), WaitPurpose::kInput);
+    BeginMouseReading();
+  }
   // With no key there, sleep until input arrives or the tick hook acts, so a polling loop
   // costs nothing; the input that is there ends the wait at once.
   Pump(keys_.empty() ? INT64_MAX : PcNow_ns(), WaitPurpose::kInput);
   Refresh();
+  return host_.Closed() || !keys_.empty();
+}
+
+bool PcMachine::KeyAvailableNow() {
+  if (host_.Closed()) return true;
+  EndMouseReading();
+  Refresh();
+  Pump(PcNow_ns(), WaitPurpose::kInput);
   return host_.Closed() || !keys_.empty();
 }
 
@@ -267,13 +294,14 @@ uint16_t PcMachine::MouseResetDriver() {
   if (setup_.mouse_status == 0) return 0;
   driver_.Reset();
   driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
-  buttons_latched_ = 0;
+  EndMouseReading();
   return setup_.mouse_status;
 }
 
 MouseStatus PcMachine::MouseQuery() {
   Refresh();
   Pump(PcNow_ns(), WaitPurpose::kInput);
+  BeginMouseReading();
   MouseStatus status = driver_.Status();
   if (host_.Closed()) {
     status.buttons = 0;
@@ -292,6 +320,7 @@ void PcMachine::MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uin
 // --- Speaker, bell and waits.
 
 void PcMachine::SpeakerTone(uint16_t hz) {
+  EndMouseReading();
   if (!sounding_) {
     // The picture is current before a sound begins: a marker shows as its sweep starts.
     Refresh();

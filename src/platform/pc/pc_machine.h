@@ -1,6 +1,6 @@
 // The old PC, written once: the BIOS keyboard buffer and its 15 keys, break checking, the
-// resident mouse driver (range, show counter, text pointer masks, presses latched until the
-// program looks), the timer tick on absolute deadlines, the speaker's pacing, the cursor and
+// resident mouse driver (range, show counter, text pointer masks, presses latched while the
+// program polls it), the timer tick on absolute deadlines, the speaker's pacing, the cursor and
 // the character generator's font. It runs on a Host, which only tells the time, waits for
 // input, shows frames and plays sound; so the terminal, the window, the web page and the
 // tests all get the same PC.
@@ -94,6 +94,7 @@ class PcMachine : public Machine {
                     uint8_t bytes_per_char) override;
   KeyWord ReadKey() override;
   bool KeyAvailable() override;
+  bool KeyAvailableNow() override;
   uint8_t ShiftFlags() override { return shift_flags_; }
   uint16_t MouseResetDriver() override;
   void MouseShowPointer() override { driver_.Show(); }
@@ -139,6 +140,12 @@ class PcMachine : public Machine {
   void Handle(const HostEvent& event);
   void HandleMouse(const HostMouse& mouse);
   void RunDueTicks();
+  // The program begins to read the mouse (it polls): from here a press counts even when it
+  // is let go before the next query, and a button held now counts as pressed.
+  void BeginMouseReading();
+  // The program does something else (waits, sounds, reads a key): as the old driver showed
+  // only the buttons held when it was asked, a press made and let go meanwhile is gone.
+  void EndMouseReading();
   // Runs ticks, takes input and shows the screen until the PC's clock reaches `target_ns`.
   void WaitUntil(int64_t target_ns);
   // The bell, but never twice within kBellGap_ns.
@@ -174,7 +181,8 @@ class PcMachine : public Machine {
   MouseDriverState driver_;
   uint16_t buttons_held_ = 0;     // as the device reports them
   uint16_t buttons_ignored_ = 0;  // pressed outside the pointer's range: not clicks
-  uint16_t buttons_latched_ = 0;  // pressed since the last query: shown down once
+  bool reading_mouse_ = false;    // the program polls the mouse (see BeginMouseReading)
+  uint16_t buttons_latched_ = 0;  // pressed while it polls, since the last query: down once
 
   uint16_t cursor_shape_ = 0x0607;
   int cursor_column_ = 1;
