@@ -15,7 +15,7 @@ import path from 'node:path';
 
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser,
-  ReadPsfGlyphs, ScreenReader, ScriptedWonGame, StartServer, WaitFor,
+  ReadPsfGlyphs, ScreenReader, ScriptedWonGame, StartServer, TouchCell, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotDir] = process.argv.slice(2);
@@ -250,10 +250,13 @@ async function PlayByTouch(browser, url) {
   await WaitForKeys(page, ['Left', 'Up', 'Down', 'Right', 'Enter', 'Esc']);
 
   Step(`the won game by taps: ${game.moves.length} moves, every answer read back and said`);
+  // Each finger stays down until the move is answered: a tap lifted within the repeat wait
+  // after the last answer is gone, as on the old PC.
   let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue);
+  let lift = null;
   for (let i = 0; i < game.moves.length; ++i) {
     const cell = BoardCell(game.moves[i]);
-    await TapCell(page, cell.column, cell.row);
+    lift = await TouchCell(page, cell.column, cell.row);
     if (i >= game.answers.length) break;
     const before = computer;
     computer = await WaitFor(`the computer's answer to move ${i + 1}`, async () => {
@@ -262,6 +265,7 @@ async function PlayByTouch(browser, url) {
     });
     const added = computer.filter((p) => !before.some((q) => q.row === p.row && q.col === p.col));
     assert.deepEqual(added, [game.answers[i]], `the computer's answer to move ${i + 1}`);
+    await lift();
     const words = `You: ${PointName(game.moves[i])}. Computer: ${PointName(game.answers[i])}.`;
     await WaitForSaid(page, `"${words}"`, (said) => said === words);
     if (i === 2) await TurnPhone(page);
@@ -269,6 +273,7 @@ async function PlayByTouch(browser, url) {
 
   Step('the result and the score said; No to another game by a key');
   const rows = await WaitForText(page, 'YOU WIN');
+  await lift();
   const score = Number(rows.map((row) => /Current\s+(\d+)/.exec(row)).find(Boolean)[1]);
   const winning = PointName(game.moves[game.moves.length - 1]);
   await WaitForSaid(page, 'the winning move, the result and the score', (said) =>
