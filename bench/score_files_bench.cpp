@@ -47,6 +47,27 @@ void BM_LoadAndSaveScores(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSaveScores)->Unit(benchmark::kMicrosecond);
 
+// A save that changes both files every time (a higher score each run): every write, flush
+// and journal that a save does.
+void BM_SaveThatChangesBothFiles(benchmark::State& state) {
+  const Folder folder;
+  HeadlessSetup setup;
+  setup.current_directory = folder.path();
+  HeadlessMachine machine(setup);
+  uint16_t score = 0;
+  for (auto _ : state) {
+    ProgramRun run(machine);
+    run.program().PlayerName = "BENCH     ";
+    run.program().PlayerNameLength = 5;
+    LoadScores(run.program());
+    score = static_cast<uint16_t>(score % 10000 + 1);
+    run.program().CurrentScore = static_cast<int16_t>(score);
+    run.program().scores.scored_games.push_back(score);
+    SaveScores(run.program());
+  }
+}
+BENCHMARK(BM_SaveThatChangesBothFiles)->Unit(benchmark::kMicrosecond);
+
 // The first run in a folder: both files made beside their place and linked into it.
 void BM_CreateScoreFiles(benchmark::State& state) {
   const Folder folder;

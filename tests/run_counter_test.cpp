@@ -9,14 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
@@ -241,20 +239,79 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
   EXPECT_EQ(first.RowText(23).substr(44, 5), "    5");
   EXPECT_EQ(second.RowText(23).substr(44, 5), "    6");
 
-  // Another run holds the folder's lock while it writes 10.
+  // Another run holds the folder's lock while it writes 10; the wait for it goes through the
+  // machine, whose time moves on.
   const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-  std::thread other_run([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    SetCountIn(copy_, 10.0);
-    ::close(folder);
-  });
   HeadlessMachine third(Setup());
+  third.Do(
+      [&] {
+        SetCountIn(copy_, 10.0);
+        ::close(folder);
+      },
+      300);
   end_run(third);
-  other_run.join();
+  EXPECT_TRUE(third.ScriptDone());
+  EXPECT_GE(third.Now_ns(), 300'000'000);
   EXPECT_EQ(CountIn(copy_), 11.0);
   EXPECT_EQ(third.RowText(23).substr(44, 5), "   10");
+}
+
+// What an update stopped half-way left beside the program or the state file (a new file
+// that never took the name) is cleared by the next update; names that only look alike stay.
+TEST_F(RunCounterTest, TheNextUpdateClearsWhatAStoppedOneLeft) {
+  fs::create_directories(state_file_.parent_path());
+  WriteBytes(dir_.path() / ".molvek.Ab12Cd", Bytes(100, 0));
+  WriteBytes(dir_.path() / ".molvek.log.save", Bytes(3, 0));
+  WriteBytes(dir_.path() / ".molvek.toolong1", Bytes(3, 0));
+  WriteBytes(state_file_.parent_path() / ".run-counter.Zz9yY8", Bytes(14, 0));
+  HeadlessMachine machine(Setup());
+  EndRun(machine);
+  EXPECT_EQ(CountIn(copy_), 6.0);
+  EXPECT_FALSE(fs::exists(dir_.path() / ".molvek.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir_.path() / ".molvek.log.save"));
+  EXPECT_TRUE(fs::exists(dir_.path() / ".molvek.toolong1"));
+  HeadlessMachine state_machine(Setup());
+  EndRun(state_machine, [](const fs::path&) { return false; });
+  EXPECT_FALSE(fs::exists(state_file_.parent_path() / ".run-counter.Zz9yY8"));
+  EXPECT_TRUE(fs::exists(state_file_));
+}
+
+// A program file with a second name is not replaced by a rename, which would leave the other
+// name behind with the old count: the state file counts instead.
+TEST_F(RunCounterTest, AProgramFileWithAnotherNameCountsInTheStateFile) {
+  fs::create_hard_link(copy_, dir_.path() / "molvek-again");
+  HeadlessMachine machine(Setup());
+  EndRun(machine);
+  EXPECT_EQ(CountIn(copy_), 5.0);
+  EXPECT_EQ(CountAt(ReadBytes(state_file_), kRunTagBytes), 6.0);
+  EXPECT_EQ(fs::hard_link_count(copy_), 2u);
+}
+
+// A state folder that cannot hold the count costs the run nothing: the count is left, the
+// farewell line shows the count the run started with, and one line says what to do.
+TEST_F(RunCounterTest, AStateFolderThatIsAFileLeavesTheCountUnkept) {
+  const fs::path file = state_dir_.path() / "state";
+  WriteBytes(file, Bytes(1, 'x'));
+  HeadlessMachine machine(Setup());
+  ProgramRun run(machine);
+  Program& program = run.program();
+  program.run_counter.record = RecordIn(copy_);
+  program.run_counter.state_file = state_file_;
+  program.run_counter.place = RunCountPlace::kStateFile;
+  program.PlayerName = "BOB       ";
+  program.PlayerNameLength = 3;
+  CheckRunCounterPlace(program);
+  EXPECT_EQ(program.run_counter.unkept,
+            "the run count cannot be kept in " + state_file_.string() + ": " + file.string() +
+                " is a file, not a folder. Make " + state_file_.parent_path().string() +
+                " a folder you may write; this run was not counted.");
+  UpdateRunCounter(program);
+  program.console.GotoXY(1, 23);
+  WriteFarewellLines(program);
+  EXPECT_EQ(machine.RowText(23).substr(44, 5), "    5");
+  EXPECT_EQ(ReadBytes(file), Bytes(1, 'x'));
 }
 
 TEST_F(RunCounterTest, ADeclinedIntroStillCounts) {
@@ -386,14 +443,18 @@ TEST_F(RunCounterTest, AStateFileWithoutTheTagIsReplaced) {
   EndRun(machine, [](const fs::path&) { return false; });
   EXPECT_EQ(ReadBytes(state_file_).size(), kRunRecordBytes);
   EXPECT_EQ(machine.RowText(23).substr(44, 5), "    5");
-  WriteBytes(state_file_, Bytes(13, 0x55));  // shorter than a record
+  WriteBytes(state_file_, Bytes(13, 0x55));  // shorter than a record: left as it is
   HeadlessMachine again(Setup());
-  try {
-    EndRun(again, [](const fs::path&) { return false; });
-    FAIL() << "the update went through";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), 100);
-  }
+  ProgramRun run(again);
+  run.program().run_counter.record = RecordIn(copy_);
+  run.program().run_counter.state_file = state_file_;
+  run.program().run_counter.writable = [](const fs::path&) { return false; };
+  UpdateRunCounter(run.program());
+  EXPECT_EQ(run.program().run_counter.unkept,
+            "the run count cannot be kept in " + state_file_.string() +
+                ": it is shorter than a run record. Remove it, and the count starts again; this "
+                "run was not counted.");
+  EXPECT_EQ(ReadBytes(state_file_), Bytes(13, 0x55));
 }
 
 TEST_F(RunCounterTest, AFolderInThePlaceOfTheProgramIsARunTimeError) {

@@ -8,9 +8,9 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -18,12 +18,12 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
 #include "platform/program_end.h"
 #include "run/run.h"
+#include "scores/save_journal.h"
 #include "scores/scoring.h"
 #include "support/headless_fixture.h"
 
@@ -403,23 +403,210 @@ TEST_F(ScoreFilesTest, TwoRunsInOneFolderBothCount) {
   EXPECT_EQ(program().scores.TopScores[1], ScoreRecord::ForPlayer("ANN       ", 200));
 }
 
-// A save that finds the files locked waits for the other run and keeps what it wrote.
-TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLock) {
+// Another process that holds a file's lock until it is told to let go (killed).
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& path) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      const char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    locked_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool locked() const { return locked_; }
+  void Release() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+// A save that finds the files locked by another process waits for it through the machine:
+// the game clock goes on meanwhile, and the save then keeps what the other run wrote.
+TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
   LoadScores(program());
   Score("00:00:40");  // 250
-  const int holder = ::open(LogPath().c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  std::thread other_run([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto record = ScoreRecord::ForPlayer("ANN       ", 90).Encode();
-    EXPECT_EQ(::pwrite(holder, record.data(), record.size(), 0), 13);
-    ::close(holder);  // gives the lock back
-  });
+  program().game_clock.StartGameClock();
+  LockHolder other_run(LogPath());
+  ASSERT_TRUE(other_run.locked());
+  const int64_t ticks_before = machine_.TicksRun();
+  machine_.Do(
+      [&] {
+        EXPECT_EQ(program().clock.ClockText, "00:00:02");  // the clock went on meanwhile
+        const auto record = ScoreRecord::ForPlayer("ANN       ", 90).Encode();
+        const int fd = ::open(LogPath().c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_EQ(::pwrite(fd, record.data(), record.size(), 0), 13);
+        ::close(fd);
+        other_run.Release();
+      },
+      2000);
   SaveScores(program());
-  other_run.join();
+  EXPECT_TRUE(machine_.ScriptDone());
+  EXPECT_GE(machine_.TicksRun() - ticks_before, 36);
+  EXPECT_EQ(program().clock.ClockText, "00:00:02");
   EXPECT_EQ(ReadBytes(LogPath()),
             Concat({Record("BOB       ", 250), Record("ANN       ", 90), Times(kEmptyRecord, 23)}));
+}
+
+// A lock that is never given back ends the save after 10 seconds with error 11, the clock
+// going on all that while; the files stay as they were.
+TEST_F(ScoreFilesTest, ALockHeldForeverEndsTheSaveAfterTenSecondsWithError11) {
+  LoadScores(program());
+  Score("00:00:40");
+  const Bytes log_before = ReadBytes(LogPath());
+  program().game_clock.StartGameClock();
+  LockHolder other_run(LogPath());
+  ASSERT_TRUE(other_run.locked());
+  try {
+    SaveScores(program());
+    FAIL() << "the save went through";
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(), "Runtime error 11 at SaveScores.");
+    EXPECT_EQ(error.detail(), LogPath().string() +
+                                  " is still locked by another run of the game after 10 seconds"
+                                  ": the scores of this run were not saved. Another run of the "
+                                  "game kept it locked.");
+  }
+  EXPECT_EQ(program().clock.ClockText, "00:00:10");
+  EXPECT_EQ(ReadBytes(LogPath()), log_before);
+}
+
+// What a save stopped half-way left, and what the next load makes of it.
+struct HalfDoneSave {
+  const char* name;
+  // The log's records on disk (0: as before, 1: as meant, 2: the first half new), and
+  // the journal beside it (empty: none).
+  int on_disk;
+  enum { kNone, kWhole, kCutShort, kSavedOverSince } journal;
+  int expected;  // the records after the load: 0 as before, 1 as meant, 3 saved over since
+};
+
+class HalfDoneSaveTest : public ScoreFilesTest,
+                         public ::testing::WithParamInterface<HalfDoneSave> {};
+
+TEST_P(HalfDoneSaveTest, TheNextLoadFinishesOrDropsIt) {
+  const HalfDoneSave& c = GetParam();
+  const Bytes tail = {0xEE, 0xEF};
+  const Bytes before = Concat({Record("ANN       ", 40), Times(kEmptyRecord, 24)});
+  const Bytes after =
+      Concat({Record("BOB       ", 7), Record("ANN       ", 40), Times(kEmptyRecord, 23)});
+  const Bytes other =
+      Concat({Record("CY        ", 9), Record("ANN       ", 40), Times(kEmptyRecord, 23)});
+  Bytes torn = after;
+  std::copy(before.begin() + 160, before.end(), torn.begin() + 160);
+  const Bytes* disk[] = {&before, &after, &torn, &other};
+  const Bytes& records = c.journal == HalfDoneSave::kSavedOverSince ? other : *disk[c.on_disk];
+  WriteBytes(LogPath(), Concat({records, tail}));
+  WriteBytes(TopPath(), Times(kEmptyRecord, 3));
+  const fs::path journal = dir_.path() / ".molvek.log.save";
+  Bytes journal_bytes = EncodeSaveJournal(before, after);
+  if (c.journal == HalfDoneSave::kCutShort) journal_bytes.resize(journal_bytes.size() - 1);
+  if (c.journal != HalfDoneSave::kNone) WriteBytes(journal, journal_bytes);
+  // A new file another run never gave its name, and names that only look alike.
+  WriteBytes(dir_.path() / ".molvek.top.Ab12Cd", Bytes(39, 0));
+  WriteBytes(dir_.path() / ".molvek.log.keep", Bytes(3, 0));
+  struct stat info_before {};
+  ASSERT_EQ(::stat(LogPath().c_str(), &info_before), 0);
+
+  LoadScores(program());
+  const Bytes* result[] = {&before, &after, nullptr, &other};
+  EXPECT_EQ(ReadBytes(LogPath()), Concat({*result[c.expected], tail}));
+  EXPECT_EQ(FolderEntries(),
+            (std::set<std::string>{"molvek.log", "molvek.top", ".molvek.log.keep"}));
+  struct stat info_after {};
+  ASSERT_EQ(::stat(LogPath().c_str(), &info_after), 0);
+  EXPECT_EQ(info_after.st_ino, info_before.st_ino);
+  EXPECT_EQ(program().scores.PlayerLog[0],
+            ScoreRecord::ForPlayer("BOB       ", c.expected == 1 ? 7 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScoreFiles, HalfDoneSaveTest,
+    ::testing::Values(HalfDoneSave{"NoJournal", 0, HalfDoneSave::kNone, 0},
+                      HalfDoneSave{"StoppedBeforeTheWrite", 0, HalfDoneSave::kWhole, 1},
+                      HalfDoneSave{"WriteCut", 2, HalfDoneSave::kWhole, 1},
+                      HalfDoneSave{"StoppedAfterTheWrite", 1, HalfDoneSave::kWhole, 1},
+                      HalfDoneSave{"JournalCutShort", 0, HalfDoneSave::kCutShort, 0},
+                      HalfDoneSave{"SavedOverSince", 0, HalfDoneSave::kSavedOverSince, 3}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A save writes each file where it stands: the same file (its links, owner and permissions
+// with it) and nothing left beside it. A log reached by a link keeps its journal beside the
+// file itself, where every run that shares it looks.
+TEST_F(ScoreFilesTest, TheSaveWritesTheFileWhereItStandsEvenThroughALink) {
+  const fs::path shared = dir_.path() / "shared";
+  fs::create_directory(shared);
+  WriteBytes(shared / "scores", Times(kEmptyRecord, 25));
+  fs::permissions(shared / "scores", static_cast<fs::perms>(0660));
+  fs::create_symlink(shared / "scores", LogPath());
+  fs::create_hard_link(shared / "scores", shared / "other-name");
+  LoadScores(program());
+  program().CurrentScore = 300;
+  // A journal of a save whose file has been saved over since is dropped beside the file.
+  WriteBytes(shared / ".scores.save",
+             EncodeSaveJournal(Concat({Record("X         ", 5), Times(kEmptyRecord, 24)}),
+                               Concat({Record("OLD       ", 1), Times(kEmptyRecord, 24)})));
+  SaveScores(program());
+  const Bytes saved = Concat({Record("BOB       ", 300), Times(kEmptyRecord, 24)});
+  EXPECT_EQ(ReadBytes(shared / "other-name"), saved);
+  EXPECT_TRUE(fs::is_symlink(LogPath()));
+  EXPECT_EQ(fs::status(shared / "scores").permissions(), static_cast<fs::perms>(0660));
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top", "shared"}));
+  EXPECT_FALSE(fs::exists(shared / ".scores.save"));
+}
+
+TEST_F(ScoreFilesTest, ADanglingLinkIsNamedAsALinkToWhatIsMissing) {
+  fs::create_symlink(dir_.path() / "gone" / "molvek.log", LogPath());
+  try {
+    LoadScores(program());
+    FAIL() << "the load went through";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_EQ(error.detail(), LogPath().string() + " is a link to " +
+                                  (dir_.path() / "gone" / "molvek.log").string() +
+                                  ", which is missing. Put back the file it names, or remove the "
+                                  "link and a new one is made.");
+  }
+  EXPECT_TRUE(fs::is_symlink(LogPath()));
+}
+
+TEST(SaveJournalTest, ReadsOnlyWholeJournals) {
+  const Bytes before(39, 'a');
+  const Bytes after(39, 'b');
+  const Bytes bytes = EncodeSaveJournal(before, after);
+  ASSERT_EQ(bytes.size(), 18u + 78u);
+  const std::optional<SaveJournal> journal = DecodeSaveJournal(bytes);
+  ASSERT_TRUE(journal.has_value());
+  EXPECT_EQ(journal->before, before);
+  EXPECT_EQ(journal->after, after);
+  for (size_t at : {size_t{0}, size_t{8}, size_t{9}, size_t{20}, bytes.size() - 1}) {
+    Bytes changed = bytes;
+    changed[at] ^= 0x01;
+    EXPECT_FALSE(DecodeSaveJournal(changed).has_value()) << at;
+  }
+  EXPECT_FALSE(DecodeSaveJournal(Bytes(bytes.begin(), bytes.end() - 1)).has_value());
+  Bytes longer = bytes;
+  longer.push_back(0);
+  EXPECT_FALSE(DecodeSaveJournal(longer).has_value());
+  EXPECT_FALSE(DecodeSaveJournal({}).has_value());
 }
 
 TEST(ScoreRecordTest, ALengthAboveTenShowsTenBytesAndMatchesNobody) {

@@ -229,6 +229,42 @@ INSTANTIATE_TEST_SUITE_P(TerminalScores, TerminalFullDiskTest,
                                                                             : "FileSizeLimit";
                          });
 
+// A state folder that cannot hold the count (XDG_STATE_HOME names a file) costs the run only
+// its count: the game is played and saved, the closing screens and farewell are shown, and
+// the run ends with exit code 1 and one line saying what to do.
+TEST_F(TerminalScoresTest, AnUnusableStateFolderCostsOnlyTheCount) {
+  const fs::path program = Directory() / "molvek";
+  // A program file with a second name counts in the state file: a rename would not keep the
+  // count under both names.
+  fs::create_hard_link(program, Directory() / "molvek-again");
+  const double count_before = StoredRunCount(program);
+  const fs::path not_a_folder = Directory() / "state";
+  std::ofstream(not_a_folder) << "x";
+  PtyOptions options;
+  options.environment = {{"XDG_STATE_HOME", not_a_folder.string()}};
+  PtyTerminal& terminal = Start(options);
+  ToGameWithScores(terminal, "tester");
+  terminal.Send("\x1B");
+  ASSERT_TRUE(terminal.WaitForText(" Press a Key ... ")) << terminal.ScreenText();
+  terminal.Send("x");
+  ASSERT_TRUE(terminal.WaitForText("So long, TESTER.")) << terminal.ScreenText();
+  EXPECT_NE(terminal.ScreenText().find("To date this copy of MOLVEK was used"), std::string::npos);
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_TRUE(ErrorLineAfterRestore(
+      terminal, "the run count cannot be kept in " +
+                    (not_a_folder / "molvek" / "run-counter").string() + ": " +
+                    not_a_folder.string() +
+                    " is a file, not a folder. Set XDG_STATE_HOME to a folder you may write, or "
+                    "unset it; this run was not counted."))
+      << terminal.Output();
+  EXPECT_NE(FileContents(Directory() / "molvek.log").find("TESTER"), std::string::npos);
+  EXPECT_EQ(FileContents(not_a_folder), "x");
+  EXPECT_EQ(StoredRunCount(program), count_before);
+}
+
 // Two players win at the same time in two terminals in one folder: each save keeps the
 // other's win, and both runs are counted.
 TEST_F(TerminalScoresTest, TwoProgramsInOneFolderKeepBothWinsAndCountTwoRuns) {

@@ -1,14 +1,18 @@
 #include "platform/dos_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
+#include <vector>
 
+#include "platform/machine.h"
 #include "platform/program_end.h"
 
 namespace molvek {
@@ -29,10 +33,45 @@ const char* KindOfThing(mode_t mode) {
 // Errors of a write that found no room, which the old run time saw as a short write.
 bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-// A new file's name beside `path` while it is written: hidden, and unique to this run.
-std::string TemporaryName(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  return (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+FileStepHook& StepHook() {
+  static FileStepHook hook;
+  return hook;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// The name of a file that mkstemp made beside `path`: `.NAME.` and six letters or digits.
+bool IsTemporaryBeside(std::string_view entry, std::string_view leaf) {
+  constexpr size_t kUnique = 6;
+  if (entry.size() != leaf.size() + 2 + kUnique || entry[0] != '.' ||
+      entry.substr(1, leaf.size()) != leaf || entry[leaf.size() + 1] != '.') {
+    return false;
+  }
+  for (const char c : entry.substr(leaf.size() + 2)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The plain files that mkstemp made beside `path`, by their full names.
+std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> found;
+  const std::filesystem::path folder = FolderOf(path);
+  const std::string leaf = path.filename().string();
+  DIR* const dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryBeside(entry->d_name, leaf)) continue;
+    struct stat info {};
+    const std::filesystem::path name = folder / entry->d_name;
+    if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(name);
+  }
+  ::closedir(dir);
+  return found;
 }
 
 // Removes a half-made file on every way out, unless it has been given its name.
@@ -55,13 +94,39 @@ class TemporaryFile {
 
 }  // namespace
 
+PauseFor PauseThrough(Machine& machine) {
+  return [&machine](int ms) {
+    if (!machine.DisplayClosed()) {
+      machine.Delay(static_cast<uint32_t>(ms));
+      return;
+    }
+    timespec pause{ms / 1000, long{ms % 1000} * 1'000'000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  };
+}
+
+void SetFileStepHook(FileStepHook hook) { StepHook() = std::move(hook); }
+
+void BeforeFileStep(std::string_view step) {
+  if (StepHook()) StepHook()(step);
+}
+
 DosFile::DosFile(const std::filesystem::path& path, std::string place)
     : path_(path), place_(std::move(place)) {
   // Looked at before it is opened: opening a named pipe or a device can block, or do
   // something to the device.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) Fail(ENOENT, "is missing");
+    const int error = errno;
+    if (error == ENOENT && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      // The name is there: a link to a file that is not.
+      std::error_code ignored;
+      const std::filesystem::path target = std::filesystem::read_symlink(path, ignored);
+      Fail(ENOENT, "is a link to " + PrintablePath(target) + ", which is missing");
+    }
+    if (error == ENOENT) Fail(ENOENT, "is missing");
+    errno = error;
     FailWithErrno("cannot be reached");
   }
   Refuse(info.st_mode);
@@ -96,8 +161,8 @@ void DosFile::FailWithErrno(const char* what) {
   Fail(error, std::string(what) + ": " + ErrorText(error));
 }
 
-void DosFile::Lock(LockKind kind) {
-  if (LockDescriptor(fd_, kind) == LockOutcome::kBusy) {
+void DosFile::Lock(LockKind kind, const PauseFor& pause) {
+  if (LockDescriptor(fd_, kind, pause) == LockOutcome::kBusy) {
     Fail(EWOULDBLOCK, "is still locked by another run of the game after " +
                           std::to_string(kLockWait_ms / 1000) + " seconds");
   }
@@ -126,6 +191,32 @@ void DosFile::Write(std::span<const uint8_t> record) {
   }
 }
 
+void DosFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailWithErrno("cannot be read");
+    if (n == 0) Fail(kShortRead, "ends inside a record");
+    done += static_cast<size_t>(n);
+  }
+}
+
+void DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    BeforeFileStep("write");
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n < 0 && DiskFull(errno)))
+      Fail(kShortWrite, "cannot be written: the disk is full");
+    if (n < 0) FailWithErrno("cannot be written");
+    done += static_cast<size_t>(n);
+  }
+}
+
 void DosFile::Seek(int64_t offset) {
   if (::lseek(fd_, offset, SEEK_SET) < 0) FailWithErrno("cannot be read");
 }
@@ -136,7 +227,14 @@ int64_t DosFile::Size() {
   return info.st_size;
 }
 
+mode_t DosFile::Mode() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) FailWithErrno("cannot be read");
+  return info.st_mode & 07777;
+}
+
 void DosFile::Flush() {
+  BeforeFileStep("flush");
   // A file system that cannot flush (EINVAL) has nothing to flush.
   if (::fsync(fd_) != 0 && errno != EINVAL) FailWithErrno("cannot be written");
 }
@@ -148,12 +246,16 @@ void DosFile::Close() {
 }
 
 bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     const std::string& place) {
+                     const std::string& place, const PauseFor& pause) {
   const auto fail = [&](int code) {
     throw RunError(code, place, PrintablePath(path) + " cannot be created: " + ErrorText(code));
   };
   const auto fail_with_errno = [&] { fail(errno); };
-  TemporaryFile file(TemporaryName(path));
+  const FolderLock lock(FolderOf(path), pause);
+  if (lock.outcome() == LockOutcome::kBusy) fail(EWOULDBLOCK);
+  if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(path);
+  TemporaryFile file(TemporaryNameBeside(path));
+  BeforeFileStep("make");
   file.fd() = ::mkostemp(file.name().data(), O_CLOEXEC);
   if (file.fd() < 0) fail_with_errno();
   // The permissions of an ordinary create: everyone's read and write, less the umask.
@@ -162,17 +264,20 @@ bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t>
   if (::fchmod(file.fd(), 0666 & ~umask) != 0) fail_with_errno();
   size_t done = 0;
   while (done < bytes.size()) {
+    BeforeFileStep("write");
     const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && DiskFull(errno))) fail(kShortWrite);
     if (n < 0) fail_with_errno();
     done += static_cast<size_t>(n);
   }
+  BeforeFileStep("flush");
   if (::fsync(file.fd()) != 0 && errno != EINVAL) fail_with_errno();
   const int fd = file.fd();
   file.fd() = -1;
   if (::close(fd) != 0) fail_with_errno();
   // A second name for the finished file: this never replaces a file that is there.
+  BeforeFileStep("link");
   if (::link(file.name().c_str(), path.c_str()) == 0) return true;
   if (errno == EEXIST) return false;
   // A file system without links (FAT, some network ones) takes the name by a rename.
@@ -180,20 +285,44 @@ bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t>
       errno != ENOSYS) {
     fail_with_errno();
   }
+  BeforeFileStep("rename");
   if (::rename(file.name().c_str(), path.c_str()) != 0) fail_with_errno();
   return true;
 }
 
-LockOutcome LockDescriptor(int fd, LockKind kind) {
+LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause) {
   const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   for (int waited_ms = 0;;) {
     if (::flock(fd, operation) == 0) return LockOutcome::kLocked;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return LockOutcome::kUnsupported;
     if (waited_ms >= kLockWait_ms) return LockOutcome::kBusy;
-    timespec pause{0, long{kLockRetry_ms} * 1'000'000};
-    ::nanosleep(&pause, nullptr);
+    pause(kLockRetry_ms);
     waited_ms += kLockRetry_ms;
+  }
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder, const PauseFor& pause)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ >= 0) outcome_ = LockDescriptor(fd_, LockKind::kExclusive, pause);
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string TemporaryNameBeside(const std::filesystem::path& path) {
+  return (FolderOf(path) / ("." + path.filename().string() + ".XXXXXX")).string();
+}
+
+bool TemporariesLeftBeside(const std::filesystem::path& path) {
+  return !TemporariesBeside(path).empty();
+}
+
+void RemoveTemporariesBeside(const std::filesystem::path& path) {
+  for (const std::filesystem::path& name : TemporariesBeside(path)) {
+    BeforeFileStep("remove");
+    ::unlink(name.c_str());
   }
 }
 

@@ -13,15 +13,26 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace molvek {
+
+class Machine;
 
 enum class LockKind { kShared, kExclusive };
 
 // How long a lock is waited for before the run gives up (a save holds it for milliseconds).
 inline constexpr int kLockWait_ms = 10000;
+
+// How a wait for a lock lets time pass: `ms` milliseconds at a time.
+using PauseFor = std::function<void(int ms)>;
+// Through the machine's own waits, so that the clock ticks, the window and the page stay
+// alive and signals are taken meanwhile. A closed display's waits end at once; the lock is
+// then waited for by the system's clock.
+PauseFor PauseThrough(Machine& machine);
 
 class DosFile {
  public:
@@ -34,13 +45,21 @@ class DosFile {
   DosFile& operator=(const DosFile&) = delete;
   ~DosFile();
 
-  // Waits at most kLockWait_ms for the file's lock (flock), then ends the run with error 11.
-  // On a file system that keeps no locks the file stays unlocked. Closing gives it back.
-  void Lock(LockKind kind);
+  // Waits at most kLockWait_ms for the file's lock (flock), pausing by `pause`, then ends the
+  // run with error 11. On a file system that keeps no locks the file stays unlocked. Taking
+  // the other kind changes the lock held; closing gives it back.
+  void Lock(LockKind kind, const PauseFor& pause);
   void Read(std::span<uint8_t> record);
   void Write(std::span<const uint8_t> record);
+  // The bytes at `offset`, all of them, or error 100 when the file ends first.
+  void ReadAt(int64_t offset, std::span<uint8_t> bytes);
+  // `bytes` at `offset` in one write: a process killed meanwhile has written all of them or
+  // none (a write within one page of the file is not cut by a kill).
+  void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
   void Seek(int64_t offset);
   int64_t Size();
+  // The permission bits.
+  mode_t Mode();
   // What was written reaches the disk.
   void Flush();
   void Close();
@@ -58,16 +77,50 @@ class DosFile {
 };
 
 // Creates `path` holding `bytes`, whole or not at all: the bytes go to a new file beside it,
-// reach the disk, and only then take the name, so a failure (101 when the disk is full)
-// leaves no file behind. Returns false, changing nothing, when a file of that name appeared
-// in the meantime: an existing file is never replaced. The new file's permissions are those
-// an ordinary create gives it.
+// reach the disk, and only then take the name, so a failure (101 when the disk is full) or a
+// kill leaves no file under that name. All this under the folder's lock (FolderLock), which
+// also clears what an earlier run stopped half-way left beside it. Returns false, changing
+// nothing, when a file of that name appeared in the meantime: an existing file is never
+// replaced. The new file's permissions are those an ordinary create gives it.
 bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     const std::string& place);
+                     const std::string& place, const PauseFor& pause);
 
 enum class LockOutcome { kLocked, kUnsupported, kBusy };
 // Takes the lock (flock) of the open file or folder `fd`, waiting at most kLockWait_ms.
-LockOutcome LockDescriptor(int fd, LockKind kind);
+LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause);
+
+// The exclusive lock of a folder, held while the object lives. Whoever makes a new file
+// beside one of the game's files (`.NAME.XXXXXX`) holds it until that file has taken its
+// name or is gone, so what such names are left under the lock were left by a run that was
+// stopped half-way. A folder that cannot be opened, or a file system without locks, leaves
+// the folder unlocked (outcome kUnsupported).
+class FolderLock {
+ public:
+  FolderLock(const std::filesystem::path& folder, const PauseFor& pause);
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+  LockOutcome outcome() const { return outcome_; }
+
+ private:
+  int fd_ = -1;
+  LockOutcome outcome_ = LockOutcome::kUnsupported;
+};
+
+// The name a new file gets beside `path` while it is written: `.NAME.XXXXXX` in its folder,
+// the X's made unique by mkstemp.
+std::string TemporaryNameBeside(const std::filesystem::path& path);
+// Whether a folder holds files that a run stopped half-way left beside `path`.
+bool TemporariesLeftBeside(const std::filesystem::path& path);
+// Removes them: call only under the folder's lock (FolderLock, held).
+void RemoveTemporariesBeside(const std::filesystem::path& path);
+
+// Called just before each step that changes the disk (a new file made, a write, a flush, a
+// link, a rename, a removal), with the step's name. The program sets none; a test sets one
+// to stop the program at that very step, as a kill would stop it there.
+using FileStepHook = std::function<void(std::string_view step)>;
+void SetFileStepHook(FileStepHook hook);
+void BeforeFileStep(std::string_view step);
 
 // A path as one plain line of text shows it: control characters become '?'.
 std::string PrintablePath(const std::filesystem::path& path);

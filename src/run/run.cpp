@@ -10,6 +10,13 @@
 
 namespace molvek {
 
+namespace {
+
+// The run went well but for its count, which was not kept.
+constexpr int kCountUnkeptExitCode = 1;
+
+}  // namespace
+
 void ProgramRun::UnitStartUp() {
   Program& p = program_;
   p.console.Start();
@@ -19,6 +26,7 @@ void ProgramRun::UnitStartUp() {
 
 void ProgramRun::MainSequence() {
   Program& p = program_;
+  CheckRunCounterPlace(p);
   StartUp(p);
   p.RunOver = false;
   ShowIntro(p);
@@ -52,6 +60,8 @@ void ProgramRun::ExitSequence() {
     WriteFarewellLines(p);
   }
   RestoreCursor(p.machine);
+  // A count that could not be kept cost nothing of the run, but the run says so.
+  if (!p.run_counter.unkept.empty()) throw ProgramEnd(kCountUnkeptExitCode, p.run_counter.unkept);
 }
 
 int ProgramRun::Execute() {

@@ -94,13 +94,14 @@ FileContents ReadWholeFile(const fs::path& path) {
 // Puts `bytes` in the place of `target` all at once: a new file beside it, flushed to disk,
 // renamed over the old one. Until the rename the old file stands untouched; a failure
 // removes the new one and ends the run with the system's error. The new file takes the
-// owner and permission bits of `like`; without it, it is the user's alone.
-void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const struct stat* like) {
+// owner and permission bits of `like`; without it, it is the user's alone. Under the
+// folder's lock, what an earlier run stopped half-way left beside it is cleared first.
+void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const struct stat* like,
+                 bool folder_locked) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string leaf = ".";
-  leaf += target.filename().string();
-  leaf += ".XXXXXX";
-  std::string name = (folder / leaf).string();
+  if (folder_locked) RemoveTemporariesBeside(target);
+  std::string name = TemporaryNameBeside(target);
+  BeforeFileStep("make");
   Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
   if (file.get() < 0) Fail(errno, target);
   try {
@@ -112,14 +113,17 @@ void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const s
     }
     size_t done = 0;
     while (done < bytes.size()) {
+      BeforeFileStep("write");
       const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) Fail(errno == ENOSPC ? kShortWrite : errno, target);
       if (n == 0) Fail(kShortWrite, target);
       done += static_cast<size_t>(n);
     }
+    BeforeFileStep("flush");
     if (::fsync(file.get()) != 0) Fail(errno, target);
     file.Close(target);
+    BeforeFileStep("rename");
     if (::rename(name.c_str(), target.c_str()) != 0) Fail(errno, target);
   } catch (...) {
     ::unlink(name.c_str());
@@ -133,21 +137,27 @@ void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const s
 
 bool AccessAllowsWriting(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
 
+// Whether a rename may replace the file without anyone losing anything: a file of another
+// user's would become this user's, and another name of the file would keep the old count.
+// Whatever else is wrong with it is for the update to find.
+bool PlainlyOurs(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return true;
+  return info.st_uid == ::geteuid() && (!S_ISREG(info.st_mode) || info.st_nlink == 1);
+}
+
 // Holds the lock of the folder where the count is kept while the count is read and written
 // back, so that two runs that end together count two. A folder that cannot be locked (no
 // right to read it, or a file system without locks) leaves the count unguarded, as it was.
-class FolderLock {
+class CountLock {
  public:
-  explicit FolderLock(const fs::path& folder)
-      : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (folder_.get() >= 0 &&
-        LockDescriptor(folder_.get(), LockKind::kExclusive) == LockOutcome::kBusy) {
-      Fail(EWOULDBLOCK, folder);
-    }
+  CountLock(const fs::path& folder, const PauseFor& pause) : lock_(folder, pause) {
+    if (lock_.outcome() == LockOutcome::kBusy) Fail(EWOULDBLOCK, folder);
   }
+  bool held() const { return lock_.outcome() == LockOutcome::kLocked; }
 
  private:
-  Descriptor folder_;  // closing it gives the lock back
+  FolderLock lock_;
 };
 
 // The file now under the running program's path. The system names a program whose file was
@@ -175,15 +185,27 @@ void AddOneRun(RunRecord& record) {
   record.RunCounter = Real48::FromDouble(record.RunCounter.ToDouble() + 1.0);
 }
 
+fs::path StateFile(const RunCounterState& state) {
+  return state.state_file.empty() ? DefaultRunCounterStateFile() : state.state_file;
+}
+
+// Whether this run counts in the state file rather than in the program file at `program`.
+bool CountsInStateFile(const RunCounterState& state, const fs::path& program_file) {
+  if (state.place == RunCountPlace::kStateFile) return true;
+  const WritableCheck writable = state.writable ? state.writable : AccessAllowsWriting;
+  return !writable(program_file) || !writable(program_file.parent_path()) ||
+         !PlainlyOurs(program_file);
+}
+
 // An installed copy's count: taken from the state file when it holds a record, raised, and
 // written back there.
-void CountInStateFile(RunCounterState& state) {
-  const fs::path file = state.state_file.empty() ? DefaultRunCounterStateFile() : state.state_file;
+void CountInStateFile(RunCounterState& state, const PauseFor& pause) {
+  const fs::path file = StateFile(state);
   struct stat info {};
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   if (error) Fail(error.value(), file.parent_path());
-  const FolderLock lock(file.parent_path());
+  const CountLock lock(file.parent_path(), pause);
   const bool exists = ::stat(file.c_str(), &info) == 0;
   if (!exists && errno != ENOENT) Fail(errno, file);
   if (exists) {
@@ -194,7 +216,53 @@ void CountInStateFile(RunCounterState& state) {
     if (stored.RunTag == state.record.RunTag) state.record.RunCounter = stored.RunCounter;
   }
   AddOneRun(state.record);
-  ReplaceFile(file, state.record.Bytes(), exists ? &info : nullptr);
+  ReplaceFile(file, state.record.Bytes(), exists ? &info : nullptr, lock.held());
+}
+
+// What a person can do about a state folder that cannot hold the count.
+std::string StateFileAdvice(const fs::path& file) {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const bool from_xdg = xdg != nullptr && xdg[0] == '/' && file == DefaultRunCounterStateFile();
+  if (from_xdg) return "Set XDG_STATE_HOME to a folder you may write, or unset it";
+  return "Make " + PrintablePath(file.parent_path()) + " a folder you may write";
+}
+
+// The first folder on the way to `folder` that is there but is not a folder.
+std::optional<fs::path> FileInTheWay(const fs::path& folder) {
+  std::error_code error;
+  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+    const fs::file_status status = fs::status(at, error);
+    if (fs::exists(status)) return fs::is_directory(status) ? std::nullopt : std::optional(at);
+    if (at == at.parent_path()) break;
+  }
+  return std::nullopt;
+}
+
+// The line for standard error when the count cannot be kept in the state file: the path,
+// what is wrong, what to do.
+std::string UnkeptLine(const fs::path& file, const std::string& what, std::string advice = {}) {
+  if (advice.empty()) advice = StateFileAdvice(file);
+  return "the run count cannot be kept in " + PrintablePath(file) + ": " + what + ". " + advice +
+         "; this run was not counted.";
+}
+
+// Why the state file cannot hold the count, or nothing when it can (its folder made).
+std::optional<std::string> StateFileProblem(const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  if (const std::optional<fs::path> in_the_way = FileInTheWay(folder)) {
+    return UnkeptLine(file, PrintablePath(*in_the_way) + " is a file, not a folder");
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return UnkeptLine(file, PrintablePath(folder) + " cannot be made: " + error.message());
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return UnkeptLine(file, "it is not a file");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return UnkeptLine(file, PrintablePath(folder) + " may not be written");
+  }
+  return std::nullopt;
 }
 
 // The number on the farewell line: no decimals, rounded half away from zero, in 5 columns.
@@ -301,10 +369,46 @@ RunCountPlace BuiltRunCountPlace() {
   return MOLVEK_PACKAGED != 0 ? RunCountPlace::kStateFile : RunCountPlace::kProgramFileWhenWritable;
 }
 
+void CheckRunCounterPlace(Program& program) {
+  RunCounterState& state = program.run_counter;
+  if (state.place != RunCountPlace::kStateFile) {
+    std::error_code error;
+    const fs::path program_file =
+        fs::canonical(ProgramFileNow(program.machine.ProgramPath()), error);
+    if (error || !CountsInStateFile(state, program_file)) return;
+  }
+  try {
+    if (std::optional<std::string> problem = StateFileProblem(StateFile(state))) {
+      state.unkept = std::move(*problem);
+    }
+  } catch (const RunError& error) {  // no home folder at all
+    state.unkept = error.detail();
+  }
+}
+
 void UpdateRunCounter(Program& program) {
   RunCounterState& state = program.run_counter;
+  const PauseFor pause = PauseThrough(program.machine);
+  const auto count_in_state_file = [&] {
+    // The count never costs the run: one that cannot be kept is left, and said at the end.
+    if (!state.unkept.empty()) {
+      AddOneRun(state.record);
+      return;
+    }
+    const RunRecord loaded = state.record;
+    try {
+      CountInStateFile(state, pause);
+    } catch (const RunError& error) {
+      state.record = loaded;
+      AddOneRun(state.record);
+      state.unkept = error.code() == kShortRead
+                         ? UnkeptLine(StateFile(state), "it is shorter than a run record",
+                                      "Remove it, and the count starts again")
+                         : UnkeptLine(StateFile(state), ErrorText(error.code()));
+    }
+  };
   if (state.place == RunCountPlace::kStateFile) {
-    CountInStateFile(state);
+    count_in_state_file();
     return;
   }
   std::error_code error;
@@ -317,14 +421,13 @@ void UpdateRunCounter(Program& program) {
   }
   if (error) Fail(error.value(), program.machine.ProgramPath());
 
-  const WritableCheck writable = state.writable ? state.writable : AccessAllowsWriting;
-  if (!writable(program_file) || !writable(program_file.parent_path())) {
-    CountInStateFile(state);
+  if (CountsInStateFile(state, program_file)) {
+    count_in_state_file();
     return;
   }
 
   // The count stored now, which another run may have raised since this one started.
-  const FolderLock lock(program_file.parent_path());
+  const CountLock lock(program_file.parent_path(), pause);
   FileContents contents = ReadWholeFile(program_file);
   const std::optional<size_t> at = FindRunTag(contents.bytes, state.record.RunTag);
   if (!at) {
@@ -337,7 +440,7 @@ void UpdateRunCounter(Program& program) {
   if (contents.bytes.size() < *at + record.size()) contents.bytes.resize(*at + record.size());
   std::copy(record.begin(), record.end(),
             contents.bytes.begin() + static_cast<std::ptrdiff_t>(*at));
-  ReplaceFile(program_file, contents.bytes, &contents.info);
+  ReplaceFile(program_file, contents.bytes, &contents.info, lock.held());
 }
 
 void WriteFarewellLines(Program& program) {

@@ -12,7 +12,9 @@
 // file or folder the player cannot write, keeps the record instead in a per-user state file
 // ($XDG_STATE_HOME/molvek/run-counter, by default ~/.local/state/molvek/run-counter), and a
 // later run starts from the count in that file when it is there. A packaged copy always
-// counts there.
+// counts there, and so does a copy whose file is another user's or has other names, which
+// a rename would take from them. A new file left beside either by a run stopped half-way is
+// cleared by the next update.
 #pragma once
 
 #include <array>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace molvek {
 
@@ -74,12 +77,19 @@ struct RunCounterState {
   std::filesystem::path state_file;       // empty: DefaultRunCounterStateFile()
   WritableCheck writable;                 // empty: what access(2) says
   RunCountPlace place = BuiltRunCountPlace();
+  // Why the count of this run cannot be kept (the line for standard error), or empty.
+  std::string unkept;
 };
 
 // $XDG_STATE_HOME/molvek/run-counter, or ~/.local/state/molvek/run-counter without it.
 std::filesystem::path DefaultRunCounterStateFile();
 
-// Adds one to the run count stored in the program file.
+// Called as the run starts: where the count will go to the state file, makes sure its folder
+// is there and may be written. Where it cannot hold the count, the run goes on, and the
+// count is left unkept with a line for the end (RunCounterState::unkept).
+void CheckRunCounterPlace(Program& program);
+// Adds one to the run count stored in the program file. A state file that cannot hold the
+// count leaves it unkept, and RunCounterState::unkept says why; the run goes on.
 void UpdateRunCounter(Program& program);
 // The two farewell lines through the console: the run count, then the player's farewell.
 void WriteFarewellLines(Program& program);

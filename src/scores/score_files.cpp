@@ -10,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "run/program.h"
+#include "scores/save_journal.h"
 #include "scores/scoring.h"
 
 namespace molvek {
@@ -41,6 +42,8 @@ std::string_view LoadAdvice(int code) {
       return "Play in a folder on a disk that may be written.";
     case EWOULDBLOCK:
       return "Try again when the other game has ended.";
+    case ENOENT:  // a link to a file that is not there: a missing file is made
+      return "Put back the file it names, or remove the link and a new one is made.";
     default:
       return "Move it away and a new one is made.";
   }
@@ -78,19 +81,26 @@ struct CreateFailure : RunError {
 };
 
 // A missing file holding empty records, created whole or not at all. A file that another
-// run created meanwhile is used as it is.
+// run created meanwhile is used as it is. What a run stopped half-way left beside the file
+// is cleared.
 template <size_t N>
-void CreateIfMissing(const fs::path& path) {
+void CreateIfMissing(const fs::path& path, const PauseFor& pause) {
   struct stat info {};
   // Anything by that name, even a broken link, is left for the open to judge.
-  if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return;
+  if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
+    if (TemporariesLeftBeside(path)) {
+      const FolderLock lock(path.parent_path(), pause);
+      if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(path);
+    }
+    return;
+  }
   std::array<uint8_t, N * kScoreRecordBytes> bytes{};
   for (size_t k = 0; k < N; ++k) {
     const auto record = ScoreRecord{}.Encode();
     std::copy(record.begin(), record.end(), bytes.begin() + k * kScoreRecordBytes);
   }
   try {
-    CreateWholeFile(path, bytes, kLoadPlace);
+    CreateWholeFile(path, bytes, kLoadPlace, pause);
   } catch (const RunError& error) {
     throw CreateFailure(WithAdvice(error, "",
                                    error.code() == kShortWrite
@@ -100,10 +110,13 @@ void CreateIfMissing(const fs::path& path) {
   }
 }
 
-// The table at the start of an open file. A file shorter than the table ends the run with
-// run-time error 100, before anything is read; bytes past the table are not read.
 template <size_t N>
-std::array<ScoreRecord, N> ReadTable(DosFile& file, std::string_view kind, const char* place) {
+using TableBytes = std::array<uint8_t, N * kScoreRecordBytes>;
+
+// The table's bytes at the start of an open file. A file shorter than the table ends the
+// run with run-time error 100, before anything is read; bytes past the table are not read.
+template <size_t N>
+TableBytes<N> ReadTableBytes(DosFile& file, std::string_view kind, const char* place) {
   constexpr int64_t kTableBytes = N * kScoreRecordBytes;
   const int64_t size = file.Size();
   if (size < kTableBytes) {
@@ -111,19 +124,24 @@ std::array<ScoreRecord, N> ReadTable(DosFile& file, std::string_view kind, const
                    PrintablePath(file.path()) + " is " + std::to_string(size) + " bytes long; " +
                        std::string(kind) + " has " + std::to_string(kTableBytes));
   }
-  std::array<uint8_t, N * kScoreRecordBytes> bytes{};
-  file.Seek(0);
-  file.Read(bytes);
-  return *DecodeScoreTable<N>(bytes);
+  TableBytes<N> bytes{};
+  file.ReadAt(0, bytes);
+  return bytes;
 }
 
-// Writes the table over the start of the file, never shortening it: bytes past the table
-// stay as they are.
 template <size_t N>
-void WriteTable(DosFile& file, const std::array<ScoreRecord, N>& table) {
-  file.Seek(0);
-  for (const ScoreRecord& record : table) file.Write(record.Encode());
-  file.Flush();
+std::array<ScoreRecord, N> ReadTable(DosFile& file, std::string_view kind, const char* place) {
+  return *DecodeScoreTable<N>(ReadTableBytes<N>(file, kind, place));
+}
+
+template <size_t N>
+TableBytes<N> EncodeTable(const std::array<ScoreRecord, N>& table) {
+  TableBytes<N> bytes{};
+  for (size_t k = 0; k < N; ++k) {
+    const auto record = table[k].Encode();
+    std::copy(record.begin(), record.end(), bytes.begin() + k * kScoreRecordBytes);
+  }
+  return bytes;
 }
 
 // Opens a score file for the save. One that has gone, or may no longer be written, ends
@@ -136,7 +154,14 @@ void OpenForSave(Program& program, std::optional<DosFile>& file, const fs::path&
     file.emplace(path, kSavePlace);
     return;
   } catch (const RunError& error) {
-    detail = WithAdvice(error, consequence, SaveAdvice(error.code())).detail();
+    std::error_code ignored;
+    const bool link = fs::is_symlink(path, ignored);
+    detail = WithAdvice(error, consequence,
+                        link && error.code() == ENOENT
+                            ? "Put back the file it names, or remove the link and a new one is "
+                              "made at the next start."
+                            : SaveAdvice(error.code()))
+                 .detail();
   }
   before_exit();
   FatalExit(program, kMissingLogFile, detail);
@@ -152,14 +177,21 @@ void LoadScores(Program& program) {
   ScoreTables& scores = program.scores;
   const fs::path log_path = ScoreFilePath(program, kPlayerLogFile);
   const fs::path top_path = ScoreFilePath(program, kTopScoresFile);
+  const PauseFor pause = PauseThrough(program.machine);
   try {
-    CreateIfMissing<kPlayerLogRecords>(log_path);
+    CreateIfMissing<kPlayerLogRecords>(log_path, pause);
     DosFile log(log_path, kLoadPlace);
     // Held while both files are read: no save of another run is then half-way.
-    log.Lock(LockKind::kShared);
-    scores.PlayerLog = ReadTable<kPlayerLogRecords>(log, kPlayerLogKind, kLoadPlace);
-    CreateIfMissing<kTopScoreRecords>(top_path);
+    log.Lock(LockKind::kShared, pause);
+    CreateIfMissing<kTopScoreRecords>(top_path, pause);
     DosFile top(top_path, kLoadPlace);
+    if (SaveLeftHalfDone(log) || SaveLeftHalfDone(top)) {
+      // A save that was stopped half-way is finished, or dropped, before anything is read.
+      log.Lock(LockKind::kExclusive, pause);
+      FinishHalfDoneSave(log, kPlayerLogRecords * kScoreRecordBytes);
+      FinishHalfDoneSave(top, kTopScoreRecords * kScoreRecordBytes);
+    }
+    scores.PlayerLog = ReadTable<kPlayerLogRecords>(log, kPlayerLogKind, kLoadPlace);
     scores.TopScores = ReadTable<kTopScoreRecords>(top, kTopScoresKind, kLoadPlace);
     top.Close();
     log.Close();
@@ -180,18 +212,21 @@ void SaveScores(Program& program) {
   if (!scores.loaded) return;
   const auto score = static_cast<uint16_t>(program.CurrentScore);
   scores.PlayerRecord().score = score;
+  const PauseFor pause = PauseThrough(program.machine);
   std::string_view consequence = kNothingSaved;
   std::optional<DosFile> log;
   std::optional<DosFile> top;
   try {
     OpenForSave(program, log, ScoreFilePath(program, kPlayerLogFile), consequence, [] {});
-    log->Lock(LockKind::kExclusive);
+    log->Lock(LockKind::kExclusive, pause);
+    FinishHalfDoneSave(*log, kPlayerLogRecords * kScoreRecordBytes);
     // The log as it is now, another run's save included, with this run's player placed in
     // it as the load placed them and given the run's score.
-    PlayerLogTable player_log = ReadTable<kPlayerLogRecords>(*log, kPlayerLogKind, kSavePlace);
+    const auto log_before = ReadTableBytes<kPlayerLogRecords>(*log, kPlayerLogKind, kSavePlace);
+    PlayerLogTable player_log = *DecodeScoreTable<kPlayerLogRecords>(log_before);
     const LogPlace place = PlaceInPlayerLog(player_log, program.PlayerName);
     player_log.at(place.slot - 1u).score = score;
-    WriteTable(*log, player_log);
+    SaveTable(*log, log_before, EncodeTable(player_log));
     scores.PlayerLog = player_log;
     scores.PlayerSlot = place.slot;
 
@@ -200,11 +235,13 @@ void SaveScores(Program& program) {
     // gone ends the run only after the lock is given back.
     OpenForSave(program, top, ScoreFilePath(program, kTopScoresFile), consequence,
                 [&] { log.reset(); });
-    TopScoreTable top_scores = ReadTable<kTopScoreRecords>(*top, kTopScoresKind, kSavePlace);
+    FinishHalfDoneSave(*top, kTopScoreRecords * kScoreRecordBytes);
+    const auto top_before = ReadTableBytes<kTopScoreRecords>(*top, kTopScoresKind, kSavePlace);
+    TopScoreTable top_scores = *DecodeScoreTable<kTopScoreRecords>(top_before);
     for (const uint16_t game_score : scores.scored_games) {
       EnterInTopScores(top_scores, program.PlayerName, game_score);
     }
-    WriteTable(*top, top_scores);
+    SaveTable(*top, top_before, EncodeTable(top_scores));
     top->Close();
     scores.TopScores = top_scores;
     log->Close();

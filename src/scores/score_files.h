@@ -37,8 +37,10 @@ struct ScoreTables {
 // than its table or may not be written ends the run with a run-time error and stays as it
 // is.
 void LoadScores(Program& program);
-// Writes this run's scores into both files in place; a file that has gone, or may no longer
-// be written, ends the run through FatalExit.
+// Writes this run's scores into both files in place, each in one journaled write that a
+// kill cannot tear (scores/save_journal.h); a file that has gone, or may no longer be
+// written, ends the run through FatalExit. The load finishes or drops a save that an
+// earlier run left half-done.
 void SaveScores(Program& program);
 
 }  // namespace molvek

@@ -1,0 +1,216 @@
+#include "scores/save_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "platform/dos_file.h"
+
+namespace molvek {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<uint8_t, 8> kMagic = {'M', 'O', 'L', 'V', 'E', 'K', 'S', '1'};
+constexpr size_t kLengthBytes = 2;
+constexpr size_t kSumBytes = 8;
+constexpr size_t kFrameBytes = kMagic.size() + kLengthBytes + kSumBytes;
+
+uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
+  uint64_t sum = 0xcbf29ce484222325ULL;
+  for (const uint8_t byte : bytes) {
+    sum ^= byte;
+    sum *= 0x100000001b3ULL;
+  }
+  return sum;
+}
+
+// A descriptor closed on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool Flushed(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+
+// The journal, on disk with its name, before the file is touched. False, leaving nothing,
+// where the folder cannot take it (not writable, full, a read-only disk): the file is then
+// written without one. It gets the file's permission bits, so that whoever may write the
+// file may finish its save.
+bool WriteJournal(const fs::path& journal, std::span<const uint8_t> bytes, mode_t mode) {
+  BeforeFileStep("make");
+  Descriptor file(::open(journal.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                         mode & 0666));
+  if (file.get() < 0) return false;
+  [[maybe_unused]] const int ignored = ::fchmod(file.get(), mode & 0666);
+  BeforeFileStep("write");
+  bool written = WriteAll(file.get(), bytes);
+  if (written) {
+    BeforeFileStep("flush");
+    written = Flushed(file.get());
+  }
+  if (!file.Close()) written = false;
+  if (!written) {
+    ::unlink(journal.c_str());
+    return false;
+  }
+  // Its name reaches the disk too, before the file is written.
+  const fs::path folder = journal.parent_path();
+  Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) {
+    BeforeFileStep("flush");
+    ::fsync(dir.get());
+  }
+  return true;
+}
+
+// The journal gone; where the folder does not let it go, emptied, which says nothing.
+void DropJournal(const fs::path& journal) {
+  BeforeFileStep("remove");
+  if (::unlink(journal.c_str()) == 0 || errno == ENOENT) return;
+  Descriptor file(
+      ::open(journal.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+// The journal's bytes, or nothing when it cannot be read or is longer than any journal.
+std::optional<std::vector<uint8_t>> ReadJournal(const fs::path& journal) {
+  Descriptor file(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(kFrameBytes + 2 * kJournalLongestTable + 1);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeSaveJournal(std::span<const uint8_t> before,
+                                       std::span<const uint8_t> after) {
+  const size_t n = after.size();
+  std::vector<uint8_t> bytes(kMagic.begin(), kMagic.end());
+  bytes.push_back(static_cast<uint8_t>(n));
+  bytes.push_back(static_cast<uint8_t>(n >> 8));
+  bytes.insert(bytes.end(), before.begin(), before.end());
+  bytes.insert(bytes.end(), after.begin(), after.end());
+  const uint64_t sum = Fnv1a64(bytes);
+  for (size_t i = 0; i < kSumBytes; ++i) bytes.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  return bytes;
+}
+
+std::optional<SaveJournal> DecodeSaveJournal(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kFrameBytes || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
+    return std::nullopt;
+  }
+  const size_t n = bytes[kMagic.size()] | size_t{bytes[kMagic.size() + 1]} << 8;
+  if (n == 0 || n > kJournalLongestTable || bytes.size() != kFrameBytes + 2 * n) {
+    return std::nullopt;
+  }
+  const std::span<const uint8_t> summed = bytes.first(bytes.size() - kSumBytes);
+  uint64_t sum = 0;
+  for (size_t i = 0; i < kSumBytes; ++i) sum |= uint64_t{bytes[summed.size() + i]} << (8 * i);
+  if (sum != Fnv1a64(summed)) return std::nullopt;
+  const auto tables = summed.subspan(kMagic.size() + kLengthBytes);
+  SaveJournal journal;
+  journal.before.assign(tables.begin(), tables.begin() + static_cast<std::ptrdiff_t>(n));
+  journal.after.assign(tables.begin() + static_cast<std::ptrdiff_t>(n), tables.end());
+  return journal;
+}
+
+JournalVerdict JudgeSaveJournal(const SaveJournal& journal, std::span<const uint8_t> current) {
+  if (current.size() != journal.after.size() || journal.before.size() != journal.after.size()) {
+    return JournalVerdict::kOutdated;
+  }
+  if (std::equal(current.begin(), current.end(), journal.after.begin())) {
+    return JournalVerdict::kDone;
+  }
+  for (size_t i = 0; i < current.size(); ++i) {
+    if (current[i] != journal.before[i] && current[i] != journal.after[i]) {
+      return JournalVerdict::kOutdated;
+    }
+  }
+  return JournalVerdict::kFinish;
+}
+
+fs::path SaveJournalPath(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::canonical(path, error);
+  if (error) real = path;
+  const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
+  return folder / ("." + real.filename().string() + ".save");
+}
+
+void SaveTable(DosFile& file, std::span<const uint8_t> before, std::span<const uint8_t> after) {
+  if (std::equal(before.begin(), before.end(), after.begin(), after.end())) return;
+  const fs::path journal = SaveJournalPath(file.path());
+  const bool journaled = WriteJournal(journal, EncodeSaveJournal(before, after), file.Mode());
+  file.WriteAt(0, after);
+  file.Flush();
+  if (journaled) DropJournal(journal);
+}
+
+bool SaveLeftHalfDone(const DosFile& file) {
+  struct stat info {};
+  return ::lstat(SaveJournalPath(file.path()).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void FinishHalfDoneSave(DosFile& file, size_t table_bytes) {
+  const fs::path journal = SaveJournalPath(file.path());
+  struct stat info {};
+  if (::lstat(journal.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const std::optional<std::vector<uint8_t>> bytes = ReadJournal(journal);
+  // One that cannot be read is left: without it nobody can say what it held.
+  if (!bytes) return;
+  const std::optional<SaveJournal> save = DecodeSaveJournal(*bytes);
+  if (save && save->after.size() == table_bytes &&
+      file.Size() >= static_cast<int64_t>(table_bytes)) {
+    std::vector<uint8_t> current(table_bytes);
+    file.ReadAt(0, current);
+    if (JudgeSaveJournal(*save, current) == JournalVerdict::kFinish) {
+      file.WriteAt(0, save->after);
+      file.Flush();
+    }
+  }
+  DropJournal(journal);
+}
+
+}  // namespace molvek
