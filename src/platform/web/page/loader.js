@@ -1,0 +1,150 @@
+// Brings molvek into the page: fetches the program, its WebAssembly and the console font,
+// each once, with a loading line that shows how far it has come, then starts the program.
+// Whatever keeps it from starting is said in one plain sentence that says what to do; the
+// engine's own words go to the console only. Once the game runs, the page's files are kept
+// for offline visits by the service worker (sw.js).
+
+(function () {
+  'use strict';
+
+  const kProgram = 'molvek.js';
+  const kFiles = [kProgram, 'molvek.wasm', 'default8x16.psf'];
+
+  const line = document.getElementById('loading');
+  let failed = false;
+
+  function Say(text) {
+    line.textContent = text;
+  }
+
+  // One sentence for the player, with a command in monospace; the loading stops here.
+  function Fail(before, command, after) {
+    failed = true;
+    line.textContent = before;
+    if (command) {
+      const code = document.createElement('code');
+      code.textContent = command;
+      line.appendChild(code);
+      line.appendChild(document.createTextNode(after));
+    }
+    line.classList.add('failed');
+  }
+
+  function FileFailure(name, status, statusText) {
+    if (status === 404 || status === 410) {
+      Fail('The file ' + name + ' is missing on the server (' + status +
+           '): put it back beside index.html and reload the page.');
+    } else if (status) {
+      Fail('The server failed to send ' + name + ' (' + status + (statusText ? ' ' + statusText : '') +
+           '): reload the page, and if it happens again, tell whoever runs the server.');
+    } else {
+      Fail('The file ' + name + ' could not be fetched: check the network connection and ' +
+           'reload the page.');
+    }
+  }
+
+  // Every byte of `name`, counting what arrives into `progress`; rejects with
+  // {name, status} when the file does not come.
+  function Fetch(name, progress) {
+    return fetch(name, {cache: 'no-cache'}).then(function (response) {
+      if (!response.ok) throw {name: name, status: response.status, statusText: response.statusText};
+      const length = Number(response.headers.get('Content-Length')) || 0;
+      progress.expected += length;
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (bytes) {
+          progress.Add(bytes.byteLength);
+          return new Uint8Array(bytes);
+        });
+      }
+      const reader = response.body.getReader();
+      const parts = [];
+      let size = 0;
+      function Next() {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            const bytes = new Uint8Array(size);
+            let at = 0;
+            for (const part of parts) {
+              bytes.set(part, at);
+              at += part.length;
+            }
+            return bytes;
+          }
+          parts.push(step.value);
+          size += step.value.length;
+          progress.Add(step.value.length);
+          return Next();
+        });
+      }
+      return Next();
+    }, function () {
+      throw {name: name, status: 0};
+    });
+  }
+
+  function Progress() {
+    return {
+      expected: 0,
+      received: 0,
+      Add: function (count) {
+        this.received += count;
+        if (failed) return;
+        const percent = this.expected > 0 ? Math.min(99, Math.floor(100 * this.received / this.expected)) : 0;
+        Say('Loading molvek\u2026 ' + percent + ' %');
+      },
+    };
+  }
+
+  // The game runs: the loading line goes, and the page's files are kept for the next visit.
+  function Started() {
+    line.textContent = '';
+    line.hidden = true;
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('sw.js').catch(function (error) {
+        console.warn('molvek: the page cannot be kept for offline visits: ' + error);
+      });
+    }
+  }
+
+  function Start(program, wasm, font) {
+    const Module = window.Module = window.Module || {};
+    Module.wasmBinary = wasm;
+    Module.molvekFont = font;
+    Module.onRuntimeInitialized = Started;
+    Module.onAbort = function () {
+      if (!line.hidden) {
+        Fail('This browser could not start molvek.wasm (it may be damaged): reload the page, ' +
+             'and if it happens again, serve a fresh copy of the folder.');
+      }
+    };
+    const script = document.createElement('script');
+    script.textContent = new TextDecoder().decode(program) + '\n//# sourceURL=' + kProgram;
+    document.body.appendChild(script);
+  }
+
+  if (location.protocol === 'file:') {
+    Fail('This page was opened as a file, and browsers do not let such a page load the game: ' +
+         'serve this folder with any web server, e.g. ', 'python3 -m http.server',
+         ', and open the address it gives.');
+  } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    Fail('This browser cannot run WebAssembly, which molvek needs: open the page in a current ' +
+         'browser, or turn WebAssembly back on in its settings.');
+  } else if (typeof fetch !== 'function' || typeof Promise !== 'function') {
+    Fail('This browser is too old for molvek: open the page in a current browser.');
+  } else {
+    const progress = Progress();
+    Say('Loading molvek\u2026 0 %');
+    Promise.all(kFiles.map(function (name) { return Fetch(name, progress); }))
+        .then(function (files) {
+          Start(files[0], files[1], files[2]);
+        })
+        .catch(function (failure) {
+          if (failure && failure.name && 'status' in failure) {
+            FileFailure(failure.name, failure.status, failure.statusText);
+          } else {
+            console.error(failure);
+            Fail('molvek could not start in this browser: reload the page.');
+          }
+        });
+  }
+})();
