@@ -107,6 +107,8 @@
   }
 
   function Start(program, wasm, font) {
+    if (workers && workers.controller !== firstWorker) return;  // loading again
+    started = true;
     const Module = window.Module = window.Module || {};
     Module.wasmBinary = wasm;
     Module.molvekFont = font;
@@ -122,6 +124,22 @@
     document.body.appendChild(script);
   }
 
+  // A newer build that the service worker fetched at an earlier visit waits until no page
+  // of the old one is open. It is asked to take over at once; when it does before the game
+  // has started, the page loads again from it rather than start on files of two builds.
+  const workers = navigator.serviceWorker;
+  const firstWorker = workers ? workers.controller : null;
+  let started = false;
+  function TakeNewestBuild() {
+    if (!firstWorker) return;
+    workers.addEventListener('controllerchange', function () {
+      if (!started) location.reload();
+    });
+    workers.getRegistration().then(function (registration) {
+      if (registration && registration.waiting) registration.waiting.postMessage('take-over');
+    }, function () {});
+  }
+
   if (location.protocol === 'file:') {
     Fail('This page was opened as a file, and browsers do not let such a page load the game: ' +
          'serve this folder with any web server, e.g. ', 'python3 -m http.server',
@@ -132,6 +150,7 @@
   } else if (typeof fetch !== 'function' || typeof Promise !== 'function') {
     Fail('This browser is too old for molvek: open the page in a current browser.');
   } else {
+    TakeNewestBuild();
     const progress = Progress();
     Say('Loading molvek\u2026 0 %');
     Promise.all(kFiles.map(function (name) { return Fetch(name, progress); }))
