@@ -1,5 +1,6 @@
 // Brings molvek into the page: fetches the program, its WebAssembly and the console font,
-// each once, with a loading line that shows how far it has come, then starts the program.
+// each once, with a loading line that shows how far the download has come, and starts the
+// program.
 // Whatever keeps it from starting is said in one plain sentence that says what to do; the
 // engine's own words go to the console only. Once the game runs, the page's files are kept
 // for offline visits by the service worker (sw.js).
@@ -8,7 +9,6 @@
   'use strict';
 
   const kProgram = 'molvek.js';
-  const kFiles = [kProgram, 'molvek.wasm', 'default8x16.psf'];
 
   const line = document.getElementById('loading');
   let failed = false;
@@ -96,32 +96,65 @@
   }
 
   // The game runs: the loading line goes, and the page's files are kept for the next visit.
+  // The game runs: the loading line goes. The page's files are kept for the next visit once
+  // the game has drawn its first screens and the browser is idle.
   function Started() {
+    started = true;
     line.textContent = '';
     line.hidden = true;
-    if ('serviceWorker' in navigator) {
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
+    if (!workers) return;
+    const idle = window.requestIdleCallback || function (run) { setTimeout(run, 1000); };
+    idle(function () {
+      workers.register('sw.js').catch(function (error) {
         console.warn('molvek: the page cannot be kept for offline visits: ' + error);
       });
-    }
+    }, {timeout: 5000});
   }
 
-  function Start(program, wasm, font) {
-    if (workers && workers.controller !== firstWorker) return;  // loading again
-    started = true;
+  // Starts the program as its files come: molvek.js by a script element (which the browser
+  // parses while the rest arrives, and keeps compiled for the next visit), the WebAssembly
+  // and the font from the loader's own downloads. A file that does not come leaves the
+  // program waiting for it, and the line says which.
+  function Start() {
+    const progress = Progress();
+    Say('Loading molvek\u2026 0 %');
+    const wasm = Fetch('molvek.wasm', progress);
+    const font = Fetch('default8x16.psf', progress);
+    wasm.catch(FetchFailure);
+    font.catch(FetchFailure);
     const Module = window.Module = window.Module || {};
-    Module.wasmBinary = wasm;
+    Module.instantiateWasm = function (imports, receive) {
+      wasm.then(function (bytes) {
+        return WebAssembly.instantiate(bytes, imports).then(function (result) {
+          // A newer build took over meanwhile: the page loads again from it.
+          if (workers && workers.controller !== firstWorker) return;
+          receive(result.instance, result.module);
+        }, function (error) {
+          console.error(error);
+          Fail('This browser could not start molvek.wasm (it may be damaged): reload the ' +
+               'page, and if it happens again, serve a fresh copy of the folder.');
+        });
+      }, function () {});
+      return {};
+    };
     Module.molvekFont = font;
     Module.onRuntimeInitialized = Started;
-    Module.onAbort = function () {
-      if (!line.hidden) {
-        Fail('This browser could not start molvek.wasm (it may be damaged): reload the page, ' +
-             'and if it happens again, serve a fresh copy of the folder.');
-      }
-    };
     const script = document.createElement('script');
-    script.textContent = new TextDecoder().decode(program) + '\n//# sourceURL=' + kProgram;
+    script.src = kProgram;
+    script.onerror = function () {
+      Fail('The file ' + kProgram + ' could not be fetched (missing on the server, or the ' +
+           'server failed): put it back beside index.html and reload the page.');
+    };
     document.body.appendChild(script);
+  }
+
+  function FetchFailure(failure) {
+    if (failure && failure.name && 'status' in failure) {
+      FileFailure(failure.name, failure.status, failure.statusText);
+    } else {
+      console.error(failure);
+      Fail('molvek could not start in this browser: reload the page.');
+    }
   }
 
   // A newer build that the service worker fetched at an earlier visit waits until no page
@@ -151,19 +184,6 @@
     Fail('This browser is too old for molvek: open the page in a current browser.');
   } else {
     TakeNewestBuild();
-    const progress = Progress();
-    Say('Loading molvek\u2026 0 %');
-    Promise.all(kFiles.map(function (name) { return Fetch(name, progress); }))
-        .then(function (files) {
-          Start(files[0], files[1], files[2]);
-        })
-        .catch(function (failure) {
-          if (failure && failure.name && 'status' in failure) {
-            FileFailure(failure.name, failure.status, failure.statusText);
-          } else {
-            console.error(failure);
-            Fail('molvek could not start in this browser: reload the page.');
-          }
-        });
+    Start();
   }
 })();

@@ -244,10 +244,15 @@
     return page.audioEnd_s - audio.currentTime;
   };
 
-  // The console font arrived with the program (loader.js); the program reads it as a file.
+  // The console font, fetched beside the program (loader.js), is put where the program reads
+  // it; the program starts once it is there, and never without it.
   function PlaceFont() {
-    FS.mkdir(kFontFolder);
-    FS.writeFile(kFontFolder + '/' + kFontFile, new Uint8Array(Module['molvekFont']));
+    addRunDependency('molvek-font');
+    Module['molvekFont'].then(function (bytes) {
+      FS.mkdir(kFontFolder);
+      FS.writeFile(kFontFolder + '/' + kFontFile, bytes);
+      removeRunDependency('molvek-font');
+    }, function () {});
   }
 
   Module['preRun'] = (Module['preRun'] || []).concat([PlaceFont]);
