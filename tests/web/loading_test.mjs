@@ -1,7 +1,7 @@
 // Loading molvek's page in a real browser (headless chromium): a loading line with progress
 // while the files come, each file fetched once; the manifest and its icons; after a first
 // visit the game loads and plays with the network cut, and a changed build is taken at the
-// next visit, never half of it; a page opened as a file, a missing molvek.wasm and a browser
+// next visit, never half of it; a page opened as a file, a missing file and a browser
 // without WebAssembly each get their one plain sentence and no engine message.
 //
 // Usage: node loading_test.mjs PAGE_DIR SOURCE_DIR
@@ -163,25 +163,31 @@ async function PlainSentence(page, what) {
 }
 
 async function Failures(browser) {
-  Step('molvek.wasm missing: one sentence names it, and it is asked for once');
-  const folder = mkdtempSync(path.join(tmpdir(), 'molvek-page-'));
-  for (const name of readdirSync(pageDir)) {
-    if (name !== 'molvek.wasm') symlinkSync(path.resolve(pageDir, name), path.join(folder, name));
-  }
-  const server = await StartServer(folder);
-  try {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const counts = CountRequests(page);
-    await page.goto(server.url);
-    assert.equal(await PlainSentence(page, 'the missing file\'s sentence'),
-                 'The file molvek.wasm is missing on the server (404): put it back beside ' +
-                 'index.html and reload the page.');
-    assert.equal(counts.get('molvek.wasm'), 1, 'molvek.wasm asked for once');
-    await context.close();
-  } finally {
-    server.stop();
-    rmSync(folder, {recursive: true, force: true});
+  const missing = [
+    ['molvek.wasm', 'The file molvek.wasm is missing on the server (404): put it back beside ' +
+                    'index.html and reload the page.'],
+    ['molvek.js', 'The file molvek.js could not be fetched (missing on the server, or the ' +
+                  'server failed): put it back beside index.html and reload the page.'],
+  ];
+  for (const [file, sentence] of missing) {
+    Step(`${file} missing: one sentence names it, and it is asked for once`);
+    const folder = mkdtempSync(path.join(tmpdir(), 'molvek-page-'));
+    for (const name of readdirSync(pageDir)) {
+      if (name !== file) symlinkSync(path.resolve(pageDir, name), path.join(folder, name));
+    }
+    const server = await StartServer(folder);
+    try {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const counts = CountRequests(page);
+      await page.goto(server.url);
+      assert.equal(await PlainSentence(page, `the sentence for a missing ${file}`), sentence);
+      assert.equal(counts.get(file), 1, `${file} asked for once`);
+      await context.close();
+    } finally {
+      server.stop();
+      rmSync(folder, {recursive: true, force: true});
+    }
   }
 
   Step('the page opened as a file: serve the folder');

@@ -9,6 +9,8 @@
   'use strict';
 
   const kProgram = 'molvek.js';
+  // When the page's files are kept for offline visits if the player has not answered yet.
+  const kKeepAfter_ms = 5000;
 
   const line = document.getElementById('loading');
   let failed = false;
@@ -46,7 +48,7 @@
   // Every byte of `name`, counting what arrives into `progress`; rejects with
   // {name, status} when the file does not come.
   function Fetch(name, progress) {
-    return fetch(name, {cache: 'no-cache'}).then(function (response) {
+    return fetch(name).then(function (response) {
       if (!response.ok) throw {name: name, status: response.status, statusText: response.statusText};
       const length = Number(response.headers.get('Content-Length')) || 0;
       progress.expected += length;
@@ -97,18 +99,24 @@
 
   // The game runs: the loading line goes, and the page's files are kept for the next visit.
   // The game runs: the loading line goes. The page's files are kept for the next visit once
-  // the game has drawn its first screens and the browser is idle.
+  // the player has answered the intro (or after a while), so that keeping them never slows
+  // the first screens.
   function Started() {
     started = true;
     line.textContent = '';
     line.hidden = true;
     if (!workers) return;
-    const idle = window.requestIdleCallback || function (run) { setTimeout(run, 1000); };
-    idle(function () {
+    let registered = false;
+    function Register() {
+      if (registered) return;
+      registered = true;
       workers.register('sw.js').catch(function (error) {
         console.warn('molvek: the page cannot be kept for offline visits: ' + error);
       });
-    }, {timeout: 5000});
+    }
+    document.addEventListener('keydown', Register, {once: true});
+    document.addEventListener('pointerdown', Register, {once: true});
+    setTimeout(Register, kKeepAfter_ms);
   }
 
   // Starts the program as its files come: molvek.js by a script element (which the browser
