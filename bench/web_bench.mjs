@@ -58,12 +58,10 @@ function Sizes() {
     const bytes = readFileSync(path.join(pageDir, name));
     const gzip = gzipSync(bytes, {level: 9}).length;
     console.log(`  ${name.padEnd(16)} ${Kb(bytes.length).padStart(10)} raw ${Kb(gzip).padStart(10)} gzip`);
-    if (name === 'molvek.wasm' || name === 'molvek.js') {
-      total += bytes.length;
-      totalGzip += gzip;
-    }
+    total += bytes.length;
+    totalGzip += gzip;
   }
-  console.log(`  wasm + JS        ${Kb(total).padStart(10)} raw ${Kb(totalGzip).padStart(10)} gzip` +
+  console.log(`  the page in all  ${Kb(total).padStart(10)} raw ${Kb(totalGzip).padStart(10)} gzip` +
               '   (goal: under 200 KB gzip)');
 }
 

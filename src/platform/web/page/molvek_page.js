@@ -1,10 +1,11 @@
-// molvek's page: the canvas, the keyboard and the pointer, Web Audio and the browser's own
-// storage, as the program's web host reaches them. Everything the old PC did lives in the
-// program; this file only moves pixels, events, samples and files (layout.js fits the
-// picture to the page, touch_keys.js and announce.js add keys and words around it).
+// molvek's page: the canvas, the keyboard and the pointer and Web Audio, as the program's web
+// host reaches them (the data folder is storage.js's, the download loader.js's; layout.js fits
+// the picture to the page, touch_keys.js and announce.js add keys and words around it).
+// Everything the old PC did lives in the program; this file only moves pixels, events,
+// samples and files.
 //
 // It runs before the program is loaded (the build passes it as emscripten's pre-js), so it
-// sees the program's `Module`, `FS`, `IDBFS` and heap views by name.
+// sees the program's `Module`, `FS` and heap views by name.
 
 (function () {
   'use strict';
@@ -12,8 +13,6 @@
   // The VGA text screen: 80 x 25 cells of 9 x 16 dots.
   const kWidth = 720;
   const kHeight = 400;
-  // The folder the program plays in: its score files and its run count, kept in IndexedDB.
-  const kDataFolder = '/molvek';
   // The console font, served beside the page, and where the program reads it.
   const kFontFile = 'default8x16.psf';
   const kFontFolder = '/font';
@@ -36,10 +35,6 @@
     modifiers: 0,     // bits as kModifier* in web_page.h
     audio: null,      // the AudioContext, made on the first key or click
     audioEnd_s: 0,    // where on the audio clock the last sound handed over ends
-    storageReady: false,
-    storageChanged: false,  // a file of the data folder changed since it was last stored
-    syncing: false,
-    storageFailed: false,
   };
   Module['molvekPage'] = page;
 
@@ -191,10 +186,8 @@
   };
 
   // Resolves when an event arrives or after `timeout_ms`; the program sleeps meanwhile and
-  // the browser goes on with everything else. The score files are put in storage here, when
-  // they have changed since they were last put there.
+  // the browser goes on with everything else.
   page.waitForEvent = function (timeout_ms) {
-    SyncStorageIfChanged();
     if (page.events.length > 0 || timeout_ms <= 0) return Promise.resolve();
     return new Promise(function (resolve) {
       const timer = setTimeout(function () {
@@ -247,88 +240,23 @@
     return page.audioEnd_s - audio.currentTime;
   };
 
-  // --- Storage: the data folder lives in IndexedDB. The program reads and writes ordinary
-  // files; whenever one of the folder is closed, renamed or removed (after every save), the
-  // folder is put in storage at the program's next wait. It is read from storage before the
-  // program starts.
-  function InDataFolder(name) {
-    return typeof name === 'string' && name.startsWith(kDataFolder + '/');
-  }
-
-  function WatchDataFolder() {
-    const close = FS.close;
-    FS.close = function (stream) {
-      if (stream && InDataFolder(stream.path)) page.storageChanged = true;
-      return close.apply(this, arguments);
-    };
-    for (const name of ['rename', 'unlink', 'rmdir']) {
-      const change = FS[name];
-      FS[name] = function (path) {
-        if (InDataFolder(path)) page.storageChanged = true;
-        return change.apply(this, arguments);
-      };
-    }
-  }
-
-  function SyncStorageIfChanged() {
-    if (!page.storageReady || page.syncing || !page.storageChanged) return;
-    page.syncing = true;
-    page.storageChanged = false;
-    FS.syncfs(false, function (error) {
-      page.syncing = false;
-      if (error) {
-        if (!page.storageFailed) Notice('Scores cannot be kept in this browser: ' + error);
-        page.storageFailed = true;
-        return;
-      }
-      SyncStorageIfChanged();  // anything written while the last copy was made
-    });
-  }
-
-  function LoadStorage() {
-    FS.mkdir(kDataFolder);
-    FS.mount(IDBFS, {}, kDataFolder);
-    WatchDataFolder();
-    addRunDependency('molvek-storage');
-    FS.syncfs(true, function (error) {
-      if (error) {
-        page.storageFailed = true;
-        Notice('Scores cannot be kept in this browser: ' + error);
-      } else {
-        page.storageReady = true;
-      }
-      removeRunDependency('molvek-storage');
-    });
-  }
-
-  // The font is fetched at once, beside the program's own download; the program starts once
-  // it is in place.
-  const fontBytes = fetch(kFontFile).then(function (response) {
-    if (!response.ok) throw new Error('HTTP ' + response.status);
-    return response.arrayBuffer();
-  });
-
+  // The console font, fetched beside the program (loader.js), is put where the program reads
+  // it; the program starts once it is there, and never without it.
   function PlaceFont() {
     addRunDependency('molvek-font');
-    fontBytes
-        .then(function (bytes) {
-          FS.mkdir(kFontFolder);
-          FS.writeFile(kFontFolder + '/' + kFontFile, new Uint8Array(bytes));
-        })
-        .catch(function (error) {
-          Notice('molvek: cannot load the console font ' + kFontFile + ': ' + error.message);
-        })
-        .finally(function () {
-          removeRunDependency('molvek-font');
-        });
+    Module['molvekFont'].then(function (bytes) {
+      FS.mkdir(kFontFolder);
+      FS.writeFile(kFontFolder + '/' + kFontFile, bytes);
+      removeRunDependency('molvek-font');
+    }, function () {});
   }
 
-  Module['preRun'] = (Module['preRun'] || []).concat([LoadStorage, PlaceFont]);
+  Module['preRun'] = (Module['preRun'] || []).concat([PlaceFont]);
   Module['print'] = function (text) {
     console.log(text);
   };
+  // The engine's own words go to the console only; the page speaks to the player in its own.
   Module['printErr'] = function (text) {
     console.error(text);
-    Notice(text);
   };
 })();
