@@ -1,5 +1,6 @@
 // What one presented frame costs the terminal front end: every frame of a whole run (the
-// intro, a game of eleven moves the player wins, the closing screens) is recorded on the
+// intro, a game of eleven moves the player wins with the pointer moved to each point,
+// the closing screens) is recorded on the
 // headless PC, then put through what the terminal host does with a frame (the frame taken
 // over, the changes encoded for xterm-256color). Reported: the time per frame, the bytes per
 // frame and, where valgrind is installed, the instructions per frame counted by callgrind
@@ -29,6 +30,10 @@ namespace molvek {
 namespace {
 
 constexpr double kInstructionsGoal = 29'000;  // a tenth of the whole-screen scan's 290,000
+
+// The pointer's way to each point of the game.
+constexpr int kPointerSteps = 6;
+constexpr uint32_t kPointerStep_ms = 250;
 
 // A PcFrame's contents, kept beyond the Present call.
 struct RecordedFrame {
@@ -64,7 +69,22 @@ const std::vector<RecordedFrame>& RunFrames() {
     machine.Key(KeyForChar('n'), 300);
     machine.Type("bench", 300);
     machine.Key(KeyWord{13, scan::kEnter}, 200);
-    testing::ClickPoints(machine, testing::kPlayerWinsMoves);
+    // As a person plays: the pointer moved over the board to each point in a few steps,
+    // then the click.
+    int column = 40;
+    int row = 12;
+    uint32_t after_ms = testing::kMoveGap_ms;
+    for (const testing::BoardPoint& point : testing::kPlayerWinsMoves) {
+      for (int step = 1; step <= kPointerSteps; ++step) {
+        machine.Mouse(column + (point.ScreenColumn() - column) * step / kPointerSteps,
+                      row + (point.ScreenRow() - row) * step / kPointerSteps, 0, after_ms);
+        after_ms = kPointerStep_ms;
+      }
+      testing::ClickPoint(machine, point, kPointerStep_ms);
+      column = point.ScreenColumn();
+      row = point.ScreenRow();
+      after_ms = testing::kMoveGap_ms;
+    }
     machine.Key(KeyForChar('n'), testing::kMoveGap_ms);
     machine.Key(KeyForChar(' '), 1000);
     ProgramRun(machine).Execute();
@@ -111,7 +131,6 @@ size_t PresentAll(const std::vector<RecordedFrame>& frames, Counted counted) {
   FrameEncoder encoder(Codes(), DepthOf(Codes()), TextEncoding::kUtf8);
   std::string output;
   output.reserve(16384);
-  Frame last;
   Frame shown;
   size_t bytes = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -121,8 +140,7 @@ size_t PresentAll(const std::vector<RecordedFrame>& frames, Counted counted) {
     const PcFrame frame{recorded.video,      recorded.pointer,        recorded.cursor_column,
                         recorded.cursor_row, recorded.cursor_visible, font,
                         recorded.loaded};
-    last = TerminalFrame(frame, false);
-    shown = TerminalFrame(frame, true);
+    MakeTerminalFrame(frame, true, shown);
     output.clear();
     encoder.Encode(shown, output);
     if (count) CALLGRIND_TOGGLE_COLLECT;
