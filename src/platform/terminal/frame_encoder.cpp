@@ -471,6 +471,13 @@ void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
     }
     dirty[static_cast<size_t>(count++)] = row;
   }
+  // The pointer's row goes last: the next change (a click's marker) is likeliest there, and
+  // the cursor is then near it.
+  if (frame.pointer_cell >= 0 && count > 1) {
+    const int pointer_row = frame.pointer_cell / kScreenColumns;
+    const auto found = std::find(dirty.begin(), dirty.begin() + count, pointer_row);
+    if (found != dirty.begin() + count) std::rotate(found, found + 1, dirty.begin() + count);
+  }
   // A row whose first change the pen in force draws goes first: a frame of a few changes
   // in different colours (a move and the clock) then changes the pen once less.
   if (pen_ && count > 1) {

@@ -26,6 +26,9 @@ struct Frame {
   int cursor_row = 1;
   bool cursor_visible = true;
   GlyphSet glyphs = GlyphSet::kCodePage;
+  // The cell the mouse pointer stands on, -1 for none: the player acts there next, so a
+  // frame's drawing ends on its row when it can.
+  int pointer_cell = -1;
 };
 
 // The colours depth the terminal shows, from its codes: sixteen where it has at least 16

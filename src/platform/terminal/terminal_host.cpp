@@ -36,6 +36,7 @@ Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
 
 void MakeTerminalFrame(const PcFrame& frame, bool with_pointer, Frame& out) {
   out.cells = frame.video;
+  out.pointer_cell = with_pointer && frame.pointer ? frame.pointer->cell : -1;
   if (with_pointer && frame.pointer) {
     auto& word = out.cells[static_cast<size_t>(frame.pointer->cell)];
     word = static_cast<uint16_t>((word & frame.pointer->screen_mask) ^ frame.pointer->cursor_mask);
