@@ -5,7 +5,7 @@
 // and on the intro (no clock): bytes, wake-ups and processor time per second. A wake-up is a
 // sleep of the program's main thread that ended (the scheduler's count of its voluntary
 // context switches). MOLVEK_BENCH_BINARY names another build of the program to measure, for
-// a comparison.
+// a comparison. Where bsdgames' gomoku is installed, its bytes per move are measured beside.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -51,6 +51,9 @@ class Sandbox {
  private:
   std::filesystem::path directory_;
 };
+
+// Bytes an ordinary move may cost at most.
+constexpr double kBytesPerMoveGoal = 85;
 
 bool ToGameScreen(PtyTerminal& terminal) {
   if (!terminal.WaitForText("Wanna Play? (Y/N)")) return false;
@@ -106,9 +109,52 @@ void BM_BytesPerMove(benchmark::State& state) {
     }
     state.counters["moves"] = moves;
     state.counters["bytes_per_move"] = moves > 0 ? static_cast<double>(bytes) / moves : 0;
+    state.counters["goal_at_most"] = kBytesPerMoveGoal;
   }
 }
 BENCHMARK(BM_BytesPerMove)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same figure of the peer, bsdgames' gomoku (a different game of five in a row, played
+// by typed moves), where it is installed: from the move typed to the computer's answer drawn.
+void BM_PeerBytesPerMove(benchmark::State& state) {
+  const std::filesystem::path peer = "/usr/games/gomoku";
+  if (!std::filesystem::exists(peer)) {
+    state.SkipWithError("the peer (bsdgames' gomoku) is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    Sandbox sandbox;
+    PtyOptions options = sandbox.Options();
+    options.program = peer;
+    PtyTerminal terminal(options);
+    if (!terminal.WaitForText("black or white?")) {
+      state.SkipWithError("no peer board");
+      return;
+    }
+    terminal.Send("b\r");
+    if (!terminal.WaitForText("move?")) {
+      state.SkipWithError("no peer prompt");
+      return;
+    }
+    terminal.Drain(300);
+    size_t bytes = 0;
+    int moves = 0;
+    for (const char* move : {"C3\r", "Q3\r", "C17\r", "Q17\r"}) {
+      const int free_points = terminal.Count(U'.');
+      const size_t before = terminal.Output().size();
+      terminal.Send(move);
+      if (!terminal.WaitFor([&] { return terminal.Count(U'.') <= free_points - 2; })) break;
+      terminal.Drain(30);
+      bytes += terminal.Output().size() - before;
+      ++moves;
+      terminal.Drain(300);
+    }
+    terminal.Send("quit\r");
+    state.counters["moves"] = moves;
+    state.counters["bytes_per_move"] = moves > 0 ? static_cast<double>(bytes) / moves : 0;
+  }
+}
+BENCHMARK(BM_PeerBytesPerMove)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The game screen drawn whole, as after a change of the terminal's size.
 void BM_GameScreenPaint(benchmark::State& state) {

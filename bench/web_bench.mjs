@@ -35,8 +35,9 @@ function TapPage() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     const result = put.apply(this, args);
-    window.molvekBench.presents.push(
-        {t: performance.now(), x: args[3] || 0, y: args[4] || 0, w: args[5], h: args[6]});
+    // putImageData(data, dx, dy[, dirtyX, dirtyY, dirtyWidth, dirtyHeight])
+    const [data, dx, dy, sx = 0, sy = 0, sw = data.width, sh = data.height] = args;
+    window.molvekBench.presents.push({t: performance.now(), x: dx + sx, y: dy + sy, w: sw, h: sh});
     return result;
   };
   document.addEventListener('pointerdown', () => {
@@ -54,13 +55,21 @@ function Sizes() {
   console.log('Download (what a browser fetches):');
   let total = 0;
   let totalGzip = 0;
+  let program = 0;
+  let programGzip = 0;
   for (const name of readdirSync(pageDir).sort()) {
     const bytes = readFileSync(path.join(pageDir, name));
     const gzip = gzipSync(bytes, {level: 9}).length;
     console.log(`  ${name.padEnd(16)} ${Kb(bytes.length).padStart(10)} raw ${Kb(gzip).padStart(10)} gzip`);
     total += bytes.length;
     totalGzip += gzip;
+    if (name === 'molvek.wasm' || name === 'molvek.js') {
+      program += bytes.length;
+      programGzip += gzip;
+    }
   }
+  console.log(`  wasm + JS        ${Kb(program).padStart(10)} raw ${Kb(programGzip).padStart(10)} gzip` +
+              '   (goal: under 140 KB gzip)');
   console.log(`  the page in all  ${Kb(total).padStart(10)} raw ${Kb(totalGzip).padStart(10)} gzip` +
               '   (goal: under 200 KB gzip)');
 }
@@ -83,8 +92,8 @@ async function LoadTimes(browser, url) {
 }
 
 // Processor time of the browser's processes (all of them: browser, renderer, GPU...), in
-// seconds, from /proc.
-function BrowserCpuSeconds(rootPid) {
+// clock ticks of 10 ms, by process (its id and start time, so that a reused id is another).
+function BrowserCpuTicks(rootPid) {
   const parents = new Map();
   const cpu = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -97,19 +106,27 @@ function BrowserCpuSeconds(rootPid) {
     }
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     parents.set(Number(entry), Number(fields[1]));
-    cpu.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+    cpu.set(Number(entry), {start: fields[19], ticks: Number(fields[11]) + Number(fields[12])});
   }
-  let ticks = 0;
+  const ticks = new Map();
   for (const [pid, value] of cpu) {
     for (let p = pid; p > 1; p = parents.get(p)) {
       if (p === rootPid) {
-        ticks += value;
+        ticks.set(`${pid}/${value.start}`, value.ticks);
         break;
       }
       if (!parents.has(p)) break;
     }
   }
-  return ticks / 100;  // clock ticks of 10 ms
+  return ticks;
+}
+
+// The processor seconds the browser's processes took between two readings: a process that
+// ended in between is left out (its time is gone with it), one that started counts whole.
+function CpuSecondsBetween(before, after) {
+  let ticks = 0;
+  for (const [process, value] of after) ticks += value - (before.get(process) || 0);
+  return ticks / 100;
 }
 
 async function IdleAndClicks(browser, url) {
@@ -134,16 +151,20 @@ async function IdleAndClicks(browser, url) {
   await Sleep(1000);
   const pid = browser.process().pid;
   const main0 = await mainThread();
-  const all0 = BrowserCpuSeconds(pid);
+  const all0 = BrowserCpuTicks(pid);
   const presents0 = await page.evaluate(() => window.molvekBench.presents.length);
   const seconds = 10;
   await Sleep(seconds * 1000);
   const main1 = await mainThread();
-  const all1 = BrowserCpuSeconds(pid);
+  const all1 = BrowserCpuTicks(pid);
   const presents1 = await page.evaluate(() => window.molvekBench.presents.length);
+  const pixels = await page.evaluate((first, last) => window.molvekBench.presents.slice(first, last)
+      .reduce((sum, p) => sum + p.w * p.h, 0), presents0, presents1);
+  console.log(`Idle on the game screen: ${(pixels / seconds).toFixed(0)} pixels put on the ` +
+              'canvas a second (the whole picture is 288000)');
   console.log(`Idle on the game screen over ${seconds} s: page main thread ` +
               `${((main1 - main0) / seconds * 100).toFixed(2)} % of a core, all browser ` +
-              `processes ${((all1 - all0) / seconds * 100).toFixed(1)} %, ` +
+              `processes ${(CpuSecondsBetween(all0, all1) / seconds * 100).toFixed(1)} %, ` +
               `${((presents1 - presents0) / seconds).toFixed(1)} canvas updates a second ` +
               '(goal: under 1 % of a core)');
 

@@ -11,6 +11,9 @@ for set in "$@"; do
     test)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool
         fonts-dejavu-core fontconfig clang faketime libfaketime)
+      # The benchmarks: callgrind counts the terminal's instructions per frame; bsdgames'
+      # gomoku is the terminal game's peer for bytes per move.
+      packages+=(valgrind bsdgames)
       ;;
     web)
       packages+=(emscripten chromium python3)

@@ -299,6 +299,74 @@ TEST(FrameEncoderCostTest, RepeatsOnlyPlainCharacters) {
       << bytes;
 }
 
+// A frame of changes in two colours (a move on the board and the clock) starts with the
+// change the pen in force draws: the pen changes once, not twice.
+TEST(FrameEncoderCostTest, ChangesInThePenInForceGoFirst) {
+  const TerminalCodes codes = Codes("xterm-256color");
+  FrameEncoder encoder(codes, ColorDepth::kSixteen, TextEncoding::kUtf8);
+  Frame frame;
+  frame.cells.fill(0x7020);
+  frame.cursor_visible = false;
+  Put(frame, 76, 24, "359", 0x08);
+  std::string bytes;
+  encoder.Encode(frame, bytes);
+  Put(frame, 76, 24, "358", 0x08);
+  bytes.clear();
+  encoder.Encode(frame, bytes);
+  EXPECT_EQ(bytes, "\b8");
+  Put(frame, 25, 13, "\x88", 0x71);
+  Put(frame, 76, 24, "357", 0x08);
+  bytes.clear();
+  encoder.Encode(frame, bytes);
+  EXPECT_EQ(bytes, "\b7\x1B[13;25H\x1B[34;47m\u00EA");
+}
+
+// Frames encoded one after the other give the screen the last frame gives drawn whole,
+// whatever rows changed back and forth between them.
+TEST(FrameEncoderCostTest, RowsChangedAndChangedBackAreDrawnRight) {
+  const TerminalCodes codes = Codes("xterm-256color");
+  FrameEncoder encoder(codes, ColorDepth::kSixteen, TextEncoding::kUtf8);
+  Emulator emulator(kScreenColumns, kScreenRows);
+  Frame first;
+  first.cells.fill(0x1F2E);
+  first.cursor_visible = false;
+  Frame second = first;
+  Put(second, 1, 1, "A", 0x07);
+  Put(second, 80, 25, "B", 0x07);
+  Put(second, 40, 13, "CC", 0x4E);
+  for (const Frame* frame : {&first, &second, &first, &first, &second}) {
+    std::string bytes;
+    encoder.Encode(*frame, bytes);
+    emulator.Feed(bytes);
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
+        const uint16_t word = frame->cells[static_cast<size_t>(row * kScreenColumns + column)];
+        ASSERT_EQ(Appearance(emulator.Cell(row, column)),
+                  Expected(word, frame->glyphs, ColorDepth::kSixteen))
+            << "row " << row + 1 << ", column " << column + 1;
+      }
+    }
+  }
+}
+
+// The motions are filled in without terminfo's interpreter where their form is simple:
+// the same strings as terminfo gives.
+TEST(TerminalCodesTest, SimpleMotionsAreFilledAsTerminfoFillsThem) {
+  for (const char* term : {"xterm-256color", "screen", "linux", "tmux-256color"}) {
+    const TerminalCodes codes = Codes(term);
+    EXPECT_EQ(codes.move_to(0, 0), "\x1B[1;1H") << term;
+    EXPECT_EQ(codes.move_to(23, 77), "\x1B[24;78H") << term;
+    EXPECT_EQ(codes.right(12), "\x1B[12C") << term;
+    EXPECT_EQ(codes.down(3), "\x1B[3B") << term;
+    if (codes.column_to) {
+      EXPECT_EQ(codes.column_to(79), "\x1B[80G") << term;
+    }
+    if (codes.row_to) {
+      EXPECT_EQ(codes.row_to(24), "\x1B[25d") << term;
+    }
+  }
+}
+
 // Terminfo padding is a delay for slow lines, never text for the screen.
 TEST(TerminalCodesTest, PaddingIsDroppedAndOtherTextKept) {
   const std::pair<std::string_view, std::string_view> cases[] = {

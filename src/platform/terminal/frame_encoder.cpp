@@ -1,6 +1,8 @@
 #include "platform/terminal/frame_encoder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <vector>
 
 namespace molvek {
@@ -45,11 +47,11 @@ char AcsName(LineArt art) {
 
 // Several rendition strings as few bytes: every select-graphic-rendition sequence
 // (ESC [ ... m) among them joins one, after the other bytes in their order.
-std::string JoinRendition(const std::vector<std::string>& parts) {
+std::string JoinRendition(std::span<const std::string_view> parts) {
   std::string other;
   std::string parameters;
   bool any = false;
-  for (const std::string& part : parts) {
+  for (const std::string_view part : parts) {
     size_t at = 0;
     while (at < part.size()) {
       if (part[at] == '\x1B' && at + 1 < part.size() && part[at + 1] == '[') {
@@ -80,15 +82,39 @@ std::string JoinRendition(const std::vector<std::string>& parts) {
   return other;
 }
 
-bool IsBlankGlyph(const std::string& bytes) { return bytes == " "; }
+// Longest run of one code the motions send instead of its counted form.
+constexpr int kMostRepeatedSteps = 4;
+// Most cells a motion prints again instead of moving over them.
+constexpr int kMostCellsAgain = 8;
 
 }  // namespace
+
+ReadyCodes::ReadyCodes(std::function<std::string(int)> make, int count)
+    : make_(std::move(make)),
+      strings_(make_ ? static_cast<size_t>(count) : 0),
+      made_(strings_.size(), false) {}
+
+std::string_view ReadyCodes::operator[](int parameter) {
+  if (parameter < 0 || static_cast<size_t>(parameter) >= strings_.size()) return {};
+  const auto at = static_cast<size_t>(parameter);
+  if (!made_[at]) {
+    strings_[at] = make_(parameter);
+    made_[at] = true;
+  }
+  return strings_[at];
+}
 
 ColorDepth DepthOf(const TerminalCodes& codes) {
   if (!codes.foreground || !codes.background) return ColorDepth::kNone;
   if (codes.colors >= 16) return ColorDepth::kSixteen;
   if (codes.colors >= 8) return ColorDepth::kEight;
   return ColorDepth::kNone;
+}
+
+uint32_t FrameEncoder::Pen::Key() const {
+  return static_cast<uint32_t>(foreground + 1) | static_cast<uint32_t>(background + 1) << 5 |
+         (bold ? 1u << 9 : 0u) | (blink ? 1u << 10 : 0u) | (reverse ? 1u << 11 : 0u) |
+         (line_drawing ? 1u << 12 : 0u);
 }
 
 FrameEncoder::FrameEncoder(const TerminalCodes& codes, ColorDepth depth, TextEncoding encoding)
@@ -101,23 +127,56 @@ FrameEncoder::FrameEncoder(const TerminalCodes& codes, ColorDepth depth, TextEnc
       const auto character = static_cast<uint8_t>(code);
       if (encoding_ == TextEncoding::kUtf8) {
         AppendUtf8(glyph.bytes, Cp437ToUnicode(character, set));
-        continue;
-      }
-      const bool loaded =
-          set == GlyphSet::kLoaded && code >= kFirstLoadedGlyph && code <= kLastLoadedGlyph;
-      if (const char name = AcsName(Cp437LineArt(character)); line_drawing && !loaded && name) {
-        const std::string& map = codes_.alt_charset_map;
-        for (size_t at = 0; at + 1 < map.size(); at += 2) {
-          if (map[at] == name) {
-            glyph.bytes = std::string(1, map[at + 1]);
-            glyph.line_drawing = true;
-            break;
+      } else {
+        const bool loaded =
+            set == GlyphSet::kLoaded && code >= kFirstLoadedGlyph && code <= kLastLoadedGlyph;
+        if (const char name = AcsName(Cp437LineArt(character)); line_drawing && !loaded && name) {
+          const std::string& map = codes_.alt_charset_map;
+          for (size_t at = 0; at + 1 < map.size(); at += 2) {
+            if (map[at] == name) {
+              glyph.bytes = std::string(1, map[at + 1]);
+              glyph.line_drawing = true;
+              break;
+            }
           }
         }
+        if (glyph.bytes.empty()) glyph.bytes = std::string(1, Cp437ToAscii(character, set));
       }
-      if (glyph.bytes.empty()) glyph.bytes = std::string(1, Cp437ToAscii(character, set));
+      glyph.blank = glyph.bytes == " ";
+      // Terminals that repeat only plain characters (tmux) would drop the rest of a run of
+      // pictures: only a one-byte character is repeated.
+      glyph.repeatable = glyph.bytes.size() == 1 && static_cast<uint8_t>(glyph.bytes[0]) < 0x80;
     }
   }
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const Pen pen = PenFor(static_cast<uint8_t>(attribute), false);
+    pens_[static_cast<size_t>(attribute)] = pen;
+    // A blank shows its background and nothing else.
+    blank_looks_[static_cast<size_t>(attribute)] = 0x10000u |
+                                                   static_cast<uint32_t>(pen.background + 1) << 4 |
+                                                   (pen.reverse ? 2u : 0u) | (pen.blink ? 1u : 0u);
+  }
+  for (int color = 0; color < 16; ++color) {
+    if (codes_.foreground) foregrounds_[static_cast<size_t>(color)] = codes_.foreground(color);
+    if (codes_.background && color < 8) {
+      backgrounds_[static_cast<size_t>(color)] = codes_.background(color);
+    }
+  }
+  move_to_ = ReadyCodes(
+      codes_.move_to
+          ? [codes = &codes_](
+                int at) { return codes->move_to(at / kScreenColumns, at % kScreenColumns); }
+          : std::function<std::string(int)>(),
+      kScreenCells);
+  column_to_ = ReadyCodes(codes_.column_to, kScreenColumns);
+  row_to_ = ReadyCodes(codes_.row_to, kScreenRows);
+  right_ = ReadyCodes(codes_.right, kScreenColumns);
+  left_ = ReadyCodes(codes_.left, kScreenColumns);
+  down_ = ReadyCodes(codes_.down, kScreenRows);
+  up_ = ReadyCodes(codes_.up, kScreenRows);
+  repeat_ = ReadyCodes(codes_.repeat, kScreenColumns + 1);
+  // The shortest address: the top left corner's, with the smallest numbers.
+  shortest_address_ = move_to_[0].size();
   Forget();
 }
 
@@ -130,15 +189,12 @@ void FrameEncoder::SetTerminalSize(int columns, int rows) {
 void FrameEncoder::Forget() {
   whole_ = true;
   shown_.fill(kUnknown);
+  row_shown_.fill(false);
   pen_.reset();
   cursor_row_.reset();
   cursor_column_.reset();
   cursor_visible_.reset();
   pending_wrap_ = false;
-}
-
-const FrameEncoder::Glyph& FrameEncoder::GlyphOf(uint8_t character, GlyphSet glyphs) const {
-  return glyphs_[static_cast<size_t>(glyphs)][character];
 }
 
 FrameEncoder::Pen FrameEncoder::PenFor(uint8_t attribute, bool line_drawing) const {
@@ -165,26 +221,39 @@ FrameEncoder::Pen FrameEncoder::PenFor(uint8_t attribute, bool line_drawing) con
   return pen;
 }
 
-uint32_t FrameEncoder::Look(uint16_t cell) const {
-  const auto character = static_cast<uint8_t>(cell & 0xFF);
-  const auto attribute = static_cast<uint8_t>(cell >> 8);
-  if (!IsBlankGlyph(GlyphOf(character, shown_glyphs_).bytes)) return cell;
-  // A blank shows its background and nothing else.
-  const Pen pen = PenFor(attribute, false);
-  return 0x10000u | static_cast<uint32_t>(pen.background + 1) << 4 | (pen.reverse ? 2u : 0u) |
-         (pen.blink ? 1u : 0u);
+FrameEncoder::Pen FrameEncoder::DrawingPen(const Glyph& glyph, uint8_t attribute) const {
+  Pen pen = pens_[attribute];
+  pen.line_drawing = glyph.line_drawing;
+  if (glyph.blank && pen_) {
+    // Any pen with the blank's background draws it.
+    const Pen blank = pen;
+    pen = *pen_;
+    pen.background = blank.background;
+    pen.reverse = blank.reverse;
+    pen.blink = blank.blink;
+  }
+  return pen;
 }
 
-void FrameEncoder::SetPen(const Pen& pen, std::string& out) {
-  if (pen_ && *pen_ == pen) return;
-  std::vector<std::string> parts;
+void FrameEncoder::ChangePen(const Pen& pen, std::string& out) {
+  const uint32_t key = (pen_ ? pen_->Key() : 0xFFFFu) << 16 | pen.Key();
+  auto found = pen_changes_.find(key);
+  if (found == pen_changes_.end()) found = pen_changes_.emplace(key, PenChange(pen)).first;
+  out += found->second;
+  pen_ = pen;
+}
+
+std::string FrameEncoder::PenChange(const Pen& pen) const {
+  std::array<std::string_view, 8> list{};
+  size_t count = 0;
+  auto add = [&](std::string_view part) { list[count++] = part; };
   const bool reset = !pen_ || (pen_->bold && !pen.bold) || (pen_->blink && !pen.blink) ||
                      (pen_->reverse && !pen.reverse) ||
                      (pen_->foreground >= 0 && pen.foreground < 0) ||
                      (pen_->background >= 0 && pen.background < 0);
   Pen from = pen_.value_or(Pen{});
   if (reset) {
-    parts.push_back(codes_.attributes_off);
+    add(codes_.attributes_off);
     const bool was_drawing_lines = !pen_ || pen_->line_drawing;
     const bool resets_charset =
         !codes_.alt_charset_off.empty() &&
@@ -192,111 +261,165 @@ void FrameEncoder::SetPen(const Pen& pen, std::string& out) {
     from = Pen{};
     from.line_drawing = was_drawing_lines && !resets_charset;
   }
-  if (pen.bold && !from.bold) parts.push_back(codes_.bold);
-  if (pen.blink && !from.blink) parts.push_back(codes_.blink);
-  if (pen.reverse && !from.reverse) parts.push_back(codes_.reverse);
+  if (pen.bold && !from.bold) add(codes_.bold);
+  if (pen.blink && !from.blink) add(codes_.blink);
+  if (pen.reverse && !from.reverse) add(codes_.reverse);
   if (pen.foreground >= 0 && pen.foreground != from.foreground) {
-    parts.push_back(codes_.foreground(pen.foreground));
+    add(foregrounds_[static_cast<size_t>(pen.foreground)]);
   }
   if (pen.background >= 0 && pen.background != from.background) {
-    parts.push_back(codes_.background(pen.background));
+    add(backgrounds_[static_cast<size_t>(pen.background)]);
   }
   if (pen.line_drawing != from.line_drawing) {
-    parts.push_back(pen.line_drawing ? codes_.alt_charset_on : codes_.alt_charset_off);
+    add(pen.line_drawing ? codes_.alt_charset_on : codes_.alt_charset_off);
   }
-  out += JoinRendition(parts);
-  pen_ = pen;
+  return JoinRendition(std::span<const std::string_view>(list.data(), count));
 }
 
-std::string FrameEncoder::Vertical(int from, int to) const {
-  if (from == to) return {};
+void FrameEncoder::Motion::Add(const Step& step, size_t bytes) {
+  steps[static_cast<size_t>(count++)] = step;
+  size += bytes;
+}
+
+void FrameEncoder::Motion::Append(const Motion& other) {
+  for (int i = 0; i < other.count; ++i)
+    steps[static_cast<size_t>(count++)] = other.steps[static_cast<size_t>(i)];
+  size += other.size;
+}
+
+FrameEncoder::Motion FrameEncoder::Vertical(int from, int to) {
+  Motion best;
+  best.possible = from == to;
+  if (from == to) return best;
   const int count = std::abs(to - from);
-  const std::string& one = to > from ? codes_.down1 : codes_.up1;
-  const auto& many = to > from ? codes_.down : codes_.up;
-  std::string best;
-  bool found = false;
-  auto consider = [&](std::string candidate) {
-    if (!candidate.empty() && (!found || candidate.size() < best.size())) {
-      best = std::move(candidate);
-      found = true;
-    }
+  auto consider = [&](std::string_view code, int times) {
+    const size_t size = code.size() * static_cast<size_t>(times);
+    if (code.empty() || (best.possible && size >= best.size)) return;
+    best = Motion{};
+    best.Add(Step{code, times}, size);
+    best.possible = true;
   };
-  if (many) consider(many(count));
-  if (!one.empty() && count <= 4) {
-    std::string repeated;
-    for (int i = 0; i < count; ++i) repeated += one;
-    consider(repeated);
-  }
-  if (codes_.row_to) consider(codes_.row_to(to));
-  return found ? best : std::string(1, '\0');  // a NUL marks "no way"
+  consider(to > from ? down_[count] : up_[count], 1);
+  const std::string& one = to > from ? codes_.down1 : codes_.up1;
+  if (count <= kMostRepeatedSteps) consider(one, count);
+  consider(row_to_[to], 1);
+  return best;
 }
 
-std::string FrameEncoder::Horizontal(int row, int from, int to, const Frame& frame) const {
-  if (from == to) return {};
-  std::string best;
-  bool found = false;
-  auto consider = [&](std::string candidate) {
-    if (!candidate.empty() && (!found || candidate.size() < best.size())) {
-      best = std::move(candidate);
-      found = true;
-    }
+FrameEncoder::Motion FrameEncoder::Horizontal(int row, int from, int to, const Frame& frame) {
+  Motion best;
+  best.possible = from == to;
+  if (from == to) return best;
+  // A motion of one step, kept when it is the shortest so far.
+  auto offer = [&](const Step& step, size_t size) {
+    if (best.possible && size >= best.size) return;
+    best.count = 0;
+    best.size = 0;
+    best.Add(step, size);
+    best.possible = true;
+  };
+  auto offer_code = [&](std::string_view text, int times) {
+    if (!text.empty()) offer(Step{text, times}, text.size() * static_cast<size_t>(times));
   };
   const int count = std::abs(to - from);
   if (to > from) {
-    if (codes_.right) consider(codes_.right(count));
-    if (!codes_.right1.empty() && count <= 4) {
-      std::string repeated;
-      for (int i = 0; i < count; ++i) repeated += codes_.right1;
-      consider(repeated);
-    }
+    offer_code(right_[count], 1);
+    if (count <= kMostRepeatedSteps) offer_code(codes_.right1, count);
     // Printing again what the cells between already show.
-    if (count <= 8 && pen_) {
-      std::string again;
+    if (count <= kMostCellsAgain && pen_) {
+      size_t size = 0;
       bool same = true;
       for (int column = from; column < to && same; ++column) {
         const auto at = static_cast<size_t>(row * kScreenColumns + column);
         const uint16_t cell = frame.cells[at];
         const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs);
-        const Pen pen = PenFor(static_cast<uint8_t>(cell >> 8), glyph.line_drawing);
-        const bool blank_fits = IsBlankGlyph(glyph.bytes) && pen.background == pen_->background &&
+        Pen pen = pens_[cell >> 8];
+        pen.line_drawing = glyph.line_drawing;
+        const bool blank_fits = glyph.blank && pen.background == pen_->background &&
                                 pen.reverse == pen_->reverse && pen.blink == pen_->blink;
         same = shown_[at] == Look(cell) && (pen == *pen_ || blank_fits);
-        again += glyph.bytes;
+        size += glyph.bytes.size();
       }
-      if (same) consider(again);
+      if (same) offer(Step{{}, 1, row, from, to}, size);
     }
   } else {
-    if (codes_.left) consider(codes_.left(count));
-    if (!codes_.left1.empty() && count <= 4) {
-      std::string repeated;
-      for (int i = 0; i < count; ++i) repeated += codes_.left1;
-      consider(repeated);
-    }
+    offer_code(left_[count], 1);
+    if (count <= kMostRepeatedSteps) offer_code(codes_.left1, count);
     if (!codes_.carriage_return.empty()) {
-      consider(codes_.carriage_return + (to == 0 ? std::string() : Horizontal(row, 0, to, frame)));
+      const size_t size = codes_.carriage_return.size();
+      if (to == 0) {
+        offer_code(codes_.carriage_return, 1);
+      } else if (!best.possible || size < best.size) {
+        const Motion rest = Horizontal(row, 0, to, frame);
+        if (rest.possible && (!best.possible || size + rest.size < best.size)) {
+          best.count = 0;
+          best.size = 0;
+          best.Add(Step{codes_.carriage_return, 1}, size);
+          best.Append(rest);
+          best.possible = true;
+        }
+      }
     }
   }
-  if (codes_.column_to) consider(codes_.column_to(to));
-  return found ? best : std::string(1, '\0');
+  offer_code(column_to_[to], 1);
+  return best;
 }
 
-void FrameEncoder::MoveTo(int row, int column, const Frame& frame, std::string& out) {
-  if (cursor_row_ == row && cursor_column_ == column && !pending_wrap_) return;
-  std::string best = codes_.move_to(row, column);
-  auto consider = [&](const std::string& candidate) {
-    if (candidate.find('\0') == std::string::npos && candidate.size() < best.size()) {
-      best = candidate;
+void FrameEncoder::Send(const Motion& motion, const Frame& frame, std::string& out) const {
+  for (int i = 0; i < motion.count; ++i) {
+    const Step& step = motion.steps[static_cast<size_t>(i)];
+    if (step.again_row < 0) {
+      for (int time = 0; time < step.times; ++time) out += step.code;
+      continue;
     }
-  };
-  if (cursor_row_ && cursor_column_) {
-    const std::string vertical = Vertical(*cursor_row_, row);
-    // Past the last column only a carriage return or an address puts the cursor back.
-    if (!pending_wrap_) consider(vertical + Horizontal(row, *cursor_column_, column, frame));
-    if (!codes_.carriage_return.empty() && (column < *cursor_column_ || pending_wrap_)) {
-      consider(codes_.carriage_return + vertical + Horizontal(row, 0, column, frame));
+    for (int column = step.from; column < step.to; ++column) {
+      const uint16_t cell =
+          frame.cells[static_cast<size_t>(step.again_row * kScreenColumns + column)];
+      out += GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs).bytes;
     }
   }
-  out += best;
+}
+
+void FrameEncoder::MoveCursor(int row, int column, const Frame& frame, std::string& out) {
+  Motion best;
+  auto consider = [&](const Motion& candidate) {
+    if (candidate.possible && (!best.possible || candidate.size < best.size)) best = candidate;
+  };
+  if (cursor_row_ && cursor_column_) {
+    const Motion vertical = Vertical(*cursor_row_, row);
+    // Past the last column only a carriage return or an address puts the cursor back.
+    if (!pending_wrap_ && vertical.possible) {
+      const Motion horizontal = Horizontal(row, *cursor_column_, column, frame);
+      if (horizontal.possible) {
+        Motion motion = vertical;
+        motion.Append(horizontal);
+        motion.possible = true;
+        consider(motion);
+      }
+    }
+    if (!codes_.carriage_return.empty() && vertical.possible &&
+        (column < *cursor_column_ || pending_wrap_)) {
+      const Motion horizontal = Horizontal(row, 0, column, frame);
+      if (horizontal.possible) {
+        Motion motion;
+        motion.Add(Step{codes_.carriage_return, 1}, codes_.carriage_return.size());
+        motion.Append(vertical);
+        motion.Append(horizontal);
+        motion.possible = true;
+        consider(motion);
+      }
+    }
+  }
+  // The address, unless a motion shorter than any address was found; it wins a tie.
+  if (!best.possible || best.size >= shortest_address_) {
+    if (const std::string_view address = move_to_[row * kScreenColumns + column];
+        !address.empty() && (!best.possible || address.size() <= best.size)) {
+      best = Motion{};
+      best.Add(Step{address, 1}, address.size());
+      best.possible = true;
+    }
+  }
+  Send(best, frame, out);
   cursor_row_ = row;
   cursor_column_ = column;
   pending_wrap_ = false;
@@ -328,71 +451,112 @@ void FrameEncoder::Clear(const Frame& frame, std::string& out) {
   out += codes_.clear;
   pending_wrap_ = false;
   shown_.fill(fill);
+  row_shown_.fill(false);
   cursor_row_ = 0;
   cursor_column_ = 0;
 }
 
 void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
   const int rows = std::min(rows_, kScreenRows);
-  const int columns = std::min(columns_, kScreenColumns);
+  // The rows that may look different: those not drawn since the terminal forgot them, and
+  // those whose cells changed since the last frame.
+  std::array<int, kScreenRows> dirty{};
+  int count = 0;
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const auto at = static_cast<size_t>(row * kScreenColumns + column);
-      const uint16_t cell = frame.cells[at];
-      const uint32_t look = Look(cell);
-      if (shown_[at] == look) continue;
-      const bool last_column = column == columns_ - 1;
-      // The terminal's bottom right cell would scroll a terminal that wraps at once.
-      if (last_column && row == rows_ - 1 && codes_.auto_margins && !codes_.late_wrap) continue;
-
-      const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs);
-      Pen pen = PenFor(static_cast<uint8_t>(cell >> 8), glyph.line_drawing);
-      if (IsBlankGlyph(glyph.bytes) && pen_) {
-        // Any pen with the blank's background draws it.
-        const Pen blank = pen;
-        pen = *pen_;
-        pen.background = blank.background;
-        pen.reverse = blank.reverse;
-        pen.blink = blank.blink;
+    const auto first = static_cast<size_t>(row * kScreenColumns);
+    if (row_shown_[static_cast<size_t>(row)] &&
+        std::memcmp(&frame.cells[first], &encoded_[first], kScreenColumns * sizeof(uint16_t)) ==
+            0) {
+      continue;
+    }
+    dirty[static_cast<size_t>(count++)] = row;
+  }
+  // The pointer's row goes last: the next change (a click's marker) is likeliest there, and
+  // the cursor is then near it.
+  if (frame.pointer_cell >= 0 && count > 1) {
+    const int pointer_row = frame.pointer_cell / kScreenColumns;
+    const auto found = std::find(dirty.begin(), dirty.begin() + count, pointer_row);
+    if (found != dirty.begin() + count) std::rotate(found, found + 1, dirty.begin() + count);
+  }
+  // A row whose first change the pen in force draws goes first: a frame of a few changes
+  // in different colours (a move and the clock) then changes the pen once less.
+  if (pen_ && count > 1) {
+    for (int i = 0; i < count; ++i) {
+      const int row = dirty[static_cast<size_t>(i)];
+      const auto first = static_cast<size_t>(row * kScreenColumns);
+      const int columns = std::min(columns_, kScreenColumns);
+      int column = 0;
+      while (column < columns && shown_[first + static_cast<size_t>(column)] ==
+                                     Look(frame.cells[first + static_cast<size_t>(column)])) {
+        ++column;
       }
-      int run = 1;
-      while (column + run < columns && Look(frame.cells[at + static_cast<size_t>(run)]) == look)
-        ++run;
-      while (run > 1 && shown_[at + static_cast<size_t>(run) - 1] == look) --run;
+      if (column == columns) continue;
+      const uint16_t cell = frame.cells[first + static_cast<size_t>(column)];
+      if (DrawingPen(GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs),
+                     static_cast<uint8_t>(cell >> 8)) == *pen_) {
+        std::rotate(dirty.begin(), dirty.begin() + i, dirty.begin() + i + 1);
+        break;
+      }
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const int row = dirty[static_cast<size_t>(i)];
+    DrawRow(row, frame, out);
+    const auto first = static_cast<size_t>(row * kScreenColumns);
+    std::copy_n(&frame.cells[first], kScreenColumns, &encoded_[first]);
+    row_shown_[static_cast<size_t>(row)] = true;
+  }
+}
 
-      MoveTo(row, column, frame, out);
-      SetPen(pen, out);
-      out += glyph.bytes;
-      int drawn = 1;
+void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
+  const int columns = std::min(columns_, kScreenColumns);
+  for (int column = 0; column < columns; ++column) {
+    const auto at = static_cast<size_t>(row * kScreenColumns + column);
+    const uint16_t cell = frame.cells[at];
+    const uint32_t look = Look(cell);
+    if (shown_[at] == look) continue;
+    const bool last_column = column == columns_ - 1;
+    // The terminal's bottom right cell would scroll a terminal that wraps at once.
+    if (last_column && row == rows_ - 1 && codes_.auto_margins && !codes_.late_wrap) continue;
+
+    const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs);
+    const Pen pen = DrawingPen(glyph, static_cast<uint8_t>(cell >> 8));
+    MoveTo(row, column, frame, out);
+    SetPen(pen, out);
+    out += glyph.bytes;
+    int drawn = 1;
+    if (glyph.repeatable && repeat_.Exists()) {
+      // The cells after it that look the same and are not shown so already.
+      int run = 1;
+      while (column + run < columns && Look(frame.cells[at + static_cast<size_t>(run)]) == look) {
+        ++run;
+      }
+      while (run > 1 && shown_[at + static_cast<size_t>(run) - 1] == look) --run;
       // Some terminals (libvterm) wrap the next character after a repeat that ends next to
       // the last column: no repeat ends there.
       if (column + run - 1 == columns_ - 2) --run;
-      // Terminals that repeat only plain characters (tmux) would drop the rest of a run of
-      // pictures: only a one-byte character is repeated.
-      const bool repeatable =
-          glyph.bytes.size() == 1 && static_cast<uint8_t>(glyph.bytes[0]) < 0x80;
-      if (run > 2 && repeatable && codes_.repeat) {
-        const std::string repeat = codes_.repeat(run);
-        if (repeat.size() < glyph.bytes.size() * static_cast<size_t>(run - 1)) {
+      if (run > 2) {
+        if (const std::string_view repeat = repeat_[run];
+            !repeat.empty() && repeat.size() < glyph.bytes.size() * static_cast<size_t>(run - 1)) {
           out += repeat;
           drawn = run;
         }
       }
-      for (int i = 0; i < drawn; ++i) shown_[at + static_cast<size_t>(i)] = look;
-      column += drawn - 1;
-      if (column >= columns_ - 1) {
-        // At the terminal's last column the cursor stays there (without automatic margins)
-        // or waits there for the next character to wrap; elsewhere its place is unsure.
-        if (!codes_.auto_margins || codes_.late_wrap) {
-          *cursor_column_ = columns_ - 1;
-          pending_wrap_ = codes_.auto_margins;
-        } else {
-          cursor_row_.reset();
-          cursor_column_.reset();
-        }
+    }
+    for (int i = 0; i < drawn; ++i) shown_[at + static_cast<size_t>(i)] = look;
+    column += drawn - 1;
+    if (column >= columns_ - 1) {
+      // At the terminal's last column the cursor stays there (without automatic margins)
+      // or waits there for the next character to wrap; elsewhere its place is unsure.
+      if (!codes_.auto_margins || codes_.late_wrap) {
+        *cursor_column_ = columns_ - 1;
+        pending_wrap_ = codes_.auto_margins;
       } else {
-        *cursor_column_ = column + 1;
+        cursor_row_.reset();
+        cursor_column_.reset();
       }
+    } else {
+      *cursor_column_ = column + 1;
     }
   }
 }

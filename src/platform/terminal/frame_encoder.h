@@ -5,8 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/terminal/cp437.h"
@@ -22,11 +26,31 @@ struct Frame {
   int cursor_row = 1;
   bool cursor_visible = true;
   GlyphSet glyphs = GlyphSet::kCodePage;
+  // The cell the mouse pointer stands on, -1 for none: the player acts there next, so a
+  // frame's drawing ends on its row when it can.
+  int pointer_cell = -1;
 };
 
 // The colours depth the terminal shows, from its codes: sixteen where it has at least 16
 // colours, eight where it has 8, none otherwise.
 ColorDepth DepthOf(const TerminalCodes& codes);
+
+// Strings of one parameterised capability by its parameter, each made the first time it is
+// needed and kept: a motion or a colour costs no formatting after its first use.
+class ReadyCodes {
+ public:
+  ReadyCodes() = default;
+  ReadyCodes(std::function<std::string(int)> make, int count);
+  bool Exists() const { return static_cast<bool>(make_); }
+  // The string for `parameter`; empty when the terminal lacks the capability or the
+  // parameter is beyond the table.
+  std::string_view operator[](int parameter);
+
+ private:
+  std::function<std::string(int)> make_;
+  std::vector<std::string> strings_;
+  std::vector<bool> made_;
+};
 
 class FrameEncoder {
  public:
@@ -37,7 +61,7 @@ class FrameEncoder {
 
   // Appends to `out` what turns the terminal's screen into `frame`: the whole screen after
   // Forget(), otherwise the cells that look different, then the cursor. Appends nothing
-  // when nothing changed.
+  // when nothing changed. Only rows whose cells differ from the last frame's are looked at.
   void Encode(const Frame& frame, std::string& out);
 
   // The terminal's screen, rendition and cursor are unknown: the next frame is drawn whole,
@@ -54,35 +78,94 @@ class FrameEncoder {
     bool reverse = false;
     bool line_drawing = false;
     bool operator==(const Pen&) const = default;
+    uint32_t Key() const;
   };
   struct Glyph {
     std::string bytes;
     bool line_drawing = false;
+    bool blank = false;       // a space: shows its background only
+    bool repeatable = false;  // one plain byte, which every terminal's repeat repeats
+  };
+  // One piece of a cursor motion: a code sent `times` times, or the cells `from` up to `to`
+  // of row `again_row` printed again as they are.
+  struct Step {
+    std::string_view code;
+    int times = 1;
+    int again_row = -1;
+    int from = 0;
+    int to = 0;
+  };
+  // A cursor motion of a few steps and its length in bytes.
+  struct Motion {
+    std::array<Step, 4> steps{};
+    int count = 0;
+    size_t size = 0;
+    bool possible = false;
+    void Add(const Step& step, size_t bytes);
+    void Append(const Motion& other);
   };
 
   Pen PenFor(uint8_t attribute, bool line_drawing) const;
-  void SetPen(const Pen& pen, std::string& out);
-  void MoveTo(int row, int column, const Frame& frame, std::string& out);
-  std::string Horizontal(int row, int from, int to, const Frame& frame) const;
-  std::string Vertical(int from, int to) const;
+  // The pen `cell` is drawn with, given the pen in force (a blank takes any foreground).
+  Pen DrawingPen(const Glyph& glyph, uint8_t attribute) const;
+  void SetPen(const Pen& pen, std::string& out) {
+    if (!pen_ || !(*pen_ == pen)) ChangePen(pen, out);
+  }
+  void ChangePen(const Pen& pen, std::string& out);
+  std::string PenChange(const Pen& pen) const;
+  void MoveTo(int row, int column, const Frame& frame, std::string& out) {
+    if (cursor_row_ != row || cursor_column_ != column || pending_wrap_) {
+      MoveCursor(row, column, frame, out);
+    }
+  }
+  void MoveCursor(int row, int column, const Frame& frame, std::string& out);
+  Motion Horizontal(int row, int from, int to, const Frame& frame);
+  Motion Vertical(int from, int to);
+  void Send(const Motion& motion, const Frame& frame, std::string& out) const;
   // The key two cells are compared by: blanks by their background only.
-  uint32_t Look(uint16_t cell) const;
+  uint32_t Look(uint16_t cell) const {
+    return glyphs_[static_cast<size_t>(shown_glyphs_)][cell & 0xFF].blank ? blank_looks_[cell >> 8]
+                                                                          : cell;
+  }
   void Clear(const Frame& frame, std::string& out);
   void DrawCells(const Frame& frame, std::string& out);
+  // Draws the cells of `row` that look different from what the terminal shows.
+  void DrawRow(int row, const Frame& frame, std::string& out);
   void PlaceCursor(const Frame& frame, std::string& out);
-  const Glyph& GlyphOf(uint8_t character, GlyphSet glyphs) const;
+  const Glyph& GlyphOf(uint8_t character, GlyphSet glyphs) const {
+    return glyphs_[static_cast<size_t>(glyphs)][character];
+  }
 
   const TerminalCodes& codes_;
   ColorDepth depth_;
   TextEncoding encoding_;
   std::array<std::array<Glyph, 256>, 2> glyphs_{};  // by glyph set
+  std::array<Pen, 256> pens_{};                     // by attribute, without line drawing
+  std::array<uint32_t, 256> blank_looks_{};         // a blank's look, by attribute
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
+
+  // The codes, ready.
+  ReadyCodes move_to_;  // by row x kScreenColumns + column
+  ReadyCodes column_to_;
+  ReadyCodes row_to_;
+  ReadyCodes right_;
+  ReadyCodes left_;
+  ReadyCodes down_;
+  ReadyCodes up_;
+  ReadyCodes repeat_;
+  size_t shortest_address_ = 0;
+  std::array<std::string, 16> foregrounds_;  // by terminal colour
+  std::array<std::string, 8> backgrounds_;
+  std::unordered_map<uint32_t, std::string> pen_changes_;  // by (pen in force, pen wanted)
 
   // What the terminal shows, as far as known.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   std::array<uint32_t, kScreenCells> shown_{};
   GlyphSet shown_glyphs_ = GlyphSet::kCodePage;
+  // The cells of the last frame, and which of its rows the terminal shows as they are.
+  VideoMemory encoded_{};
+  std::array<bool, kScreenRows> row_shown_{};
   bool whole_ = true;
   std::optional<Pen> pen_;
   std::optional<int> cursor_row_;

@@ -30,7 +30,13 @@ HostEvent ToHostEvent(const InputEvent& event) {
 
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
   Frame out;
+  MakeTerminalFrame(frame, with_pointer, out);
+  return out;
+}
+
+void MakeTerminalFrame(const PcFrame& frame, bool with_pointer, Frame& out) {
   out.cells = frame.video;
+  out.pointer_cell = with_pointer && frame.pointer ? frame.pointer->cell : -1;
   if (with_pointer && frame.pointer) {
     auto& word = out.cells[static_cast<size_t>(frame.pointer->cell)];
     word = static_cast<uint16_t>((word & frame.pointer->screen_mask) ^ frame.pointer->cursor_mask);
@@ -44,7 +50,6 @@ Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
     loaded = loaded && frame.loaded.test(static_cast<size_t>(code));
   }
   out.glyphs = loaded ? GlyphSet::kLoaded : GlyphSet::kCodePage;
-  return out;
 }
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error, HostClock clock) {
@@ -52,7 +57,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error, HostClock c
   host->clock_ = clock ? std::move(clock) : HostClock(SteadyNow_ns);
   host->screen_ = TerminalScreen::Open(error);
   if (!host->screen_) return nullptr;
-  host->last_.cells.fill(0x0720);
+  host->shown_.cells.fill(0x0720);
   return host;
 }
 
@@ -82,9 +87,14 @@ void TerminalHost::Shutdown(const PcFrame* last_frame) {
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
   }
   // The last screen as the program left it; the pointer is the driver's and goes with it.
-  if (last_frame != nullptr) last_ = TerminalFrame(*last_frame, false);
+  Frame last = shown_;
+  if (last_frame != nullptr) {
+    MakeTerminalFrame(*last_frame, false, last);
+  } else if (pointer_cell_ >= 0) {
+    last.cells[static_cast<size_t>(pointer_cell_)] = under_pointer_;
+  }
   refusal_note_ = screen_->RefusalNote();
-  screen_->Close(&last_);
+  screen_->Close(&last);
   screen_.reset();
 }
 
@@ -202,8 +212,9 @@ bool TerminalHost::Holding() const { return screen_ && !Closed() && screen_->Sho
 
 void TerminalHost::Present(const PcFrame& frame) {
   if (!screen_ || Closed()) return;
-  last_ = TerminalFrame(frame, false);
-  shown_ = TerminalFrame(frame, true);
+  MakeTerminalFrame(frame, true, shown_);
+  pointer_cell_ = frame.pointer ? frame.pointer->cell : -1;
+  if (frame.pointer) under_pointer_ = frame.video[static_cast<size_t>(frame.pointer->cell)];
   shown_valid_ = true;
   screen_->Present(shown_);
 }

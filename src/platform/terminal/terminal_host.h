@@ -78,8 +78,10 @@ class TerminalHost final : public Host {
   HostClock clock_;
   InputDecoder decoder_;
   std::vector<InputEvent> decoded_;
-  Frame last_{};   // the last frame shown, without the pointer
   Frame shown_{};  // the last frame shown, as shown: drawn again after a stop or a resize
+  // Where the pointer stood in it (-1 nowhere), and the cell word it covered.
+  int pointer_cell_ = -1;
+  uint16_t under_pointer_ = 0x0720;
   bool shown_valid_ = false;
   SpeakerAudio speaker_;
   int closing_signal_ = 0;
@@ -92,5 +94,7 @@ HostEvent ToHostEvent(const InputEvent& event);
 
 // Terminal frame of a PC frame, with the pointer laid over the cells when it is shown.
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer);
+// The same, made in `out`.
+void MakeTerminalFrame(const PcFrame& frame, bool with_pointer, Frame& out);
 
 }  // namespace molvek

@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 // ncurses is seen by this file and the screen's only: its names (and macros) stay out of
 // the rest.
@@ -29,11 +33,79 @@ std::string StringCapability(const char* name) {
 
 bool FlagCapability(const char* name) { return tigetflag(name) > 0; }
 
+// A parameterised string of the common simple form: text, with parameters 1 and 2 printed
+// as decimals (terminfo's %p1%d and %p2%d), incremented by one after %i. Such strings are
+// filled here, without terminfo's interpreter and its formatted printing.
+class SimpleForm {
+ public:
+  // Nothing when `pattern` uses more of terminfo's parameter language.
+  static std::optional<SimpleForm> Of(std::string_view pattern) {
+    SimpleForm form;
+    int increment = 0;
+    for (size_t at = 0; at < pattern.size(); ++at) {
+      if (pattern[at] != '%') {
+        form.AddText(pattern[at]);
+        continue;
+      }
+      const std::string_view rest = pattern.substr(at + 1);
+      if (rest.starts_with('%')) {
+        form.AddText('%');
+        at += 1;
+      } else if (rest.starts_with('i')) {
+        increment = 1;
+        at += 1;
+      } else if (rest.starts_with("p1%d") || rest.starts_with("p2%d")) {
+        form.pieces_.push_back({{}, rest[1] - '1'});
+        at += 4;
+      } else {
+        return std::nullopt;
+      }
+    }
+    form.increment_ = increment;
+    return form;
+  }
+
+  std::string Fill(int first, int second) const {
+    std::string out;
+    for (const Piece& piece : pieces_) {
+      if (piece.parameter < 0) {
+        out += piece.text;
+        continue;
+      }
+      const int value = (piece.parameter == 0 ? first : second) + increment_;
+      char digits[12];
+      const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+      out.append(digits, end);
+    }
+    return out;
+  }
+
+ private:
+  struct Piece {
+    std::string text;
+    int parameter = -1;  // 0 or 1 for a parameter, -1 for text
+  };
+  void AddText(char ch) {
+    if (pieces_.empty() || pieces_.back().parameter >= 0) pieces_.push_back({});
+    pieces_.back().text += ch;
+  }
+  std::vector<Piece> pieces_;
+  int increment_ = 0;
+};
+
 // A parameterised string as a function of its parameters; empty when the terminal lacks it.
 template <typename... Args>
 std::function<std::string(Args...)> Parameterised(const char* name) {
   std::string pattern = StringCapability(name);
   if (pattern.empty()) return {};
+  if constexpr (sizeof...(Args) <= 2) {
+    if (std::optional<SimpleForm> form = SimpleForm::Of(StripPadding(pattern))) {
+      return [form = std::move(*form)](Args... args) {
+        const int values[] = {static_cast<int>(args)..., 0, 0};
+        return form.Fill(values[0], values[1]);
+      };
+    }
+  }
   return [pattern](Args... args) {
     const char* filled = tiparm(pattern.c_str(), static_cast<int>(args)...);
     return filled == nullptr ? std::string() : StripPadding(filled);

@@ -24,8 +24,6 @@
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
-  const image = context.createImageData(kWidth, kHeight);
-  const imageWords = new Uint32Array(image.data.buffer);
   const noticeLine = document.getElementById('notice');
 
   const page = {
@@ -49,18 +47,26 @@
 
   // Copies a rectangle of the host's pixels (0xAARRGGBB words, `stride` to a row) to the
   // canvas; the canvas wants the bytes R, G, B, A, which on every browser's little-endian
-  // words is 0xAABBGGRR.
+  // words is 0xAABBGGRR. Only the rectangle is put: the browser's cost goes with the size of
+  // the image data it is given, whatever part of it is drawn. The image data of the last
+  // size is kept, since most rectangles are the size of the one before (the clock's digits).
+  let patch = null;
+  let patchWords = null;
   page.present = function (address, stride, x, y, width, height) {
+    if (patch === null || patch.width !== width || patch.height !== height) {
+      patch = context.createImageData(width, height);
+      patchWords = new Uint32Array(patch.data.buffer);
+    }
     const words = HEAPU32;
+    let to = 0;
     for (let row = y; row < y + height; ++row) {
       let from = (address >> 2) + row * stride + x;
-      let to = row * kWidth + x;
       for (let i = 0; i < width; ++i) {
         const argb = words[from++];
-        imageWords[to++] = (argb & 0xFF00FF00) | ((argb >>> 16) & 0xFF) | ((argb & 0xFF) << 16);
+        patchWords[to++] = (argb & 0xFF00FF00) | ((argb >>> 16) & 0xFF) | ((argb & 0xFF) << 16);
       }
     }
-    context.putImageData(image, 0, 0, x, y, width, height);
+    context.putImageData(patch, x, y);
   };
 
   page.setTitle = function (text) {
