@@ -3,7 +3,7 @@
 import path from 'node:path';
 
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, ClickCell, kBlue, ReadPsfGlyphs, ScreenReader,
+  BoardCell, BoardPointsWithColour, CanvasPixels, kBlue, PressCell, ReadPsfGlyphs, ScreenReader,
   ScriptedWonGame, WaitFor,
 } from './page_driver.mjs';
 
@@ -43,19 +43,26 @@ export class Player {
   }
 
   // Clicks the player's moves `first` to `end` (not included) of the scripted game, each
-  // after the computer's answer to the one before.
+  // after the computer's answer to the one before. The button stays down until the move is
+  // answered (or, for the winning move, until the win shows): a click let go within the
+  // repeat wait after the last answer is gone, as on the old PC.
   async PlayMoves(page, first, end) {
     await page.bringToFront();
     let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue).length;
     for (let i = first; i < end; ++i) {
       const cell = BoardCell(this.game.moves[i]);
-      await ClickCell(page, cell.column, cell.row);
-      if (i >= this.game.answers.length) break;
+      const release = await PressCell(page, cell.column, cell.row);
+      if (i >= this.game.answers.length) {
+        await this.WaitForText(page, 'YOU WIN');
+        await release();
+        break;
+      }
       const before = computer;
       computer = await WaitFor(`the computer's answer to move ${i + 1}`, async () => {
         const now = BoardPointsWithColour(await CanvasPixels(page), kBlue).length;
         return now > before ? now : false;
       });
+      await release();
     }
   }
 

@@ -100,12 +100,14 @@ async function Main() {
       await page.mouse.move(point.x - 40, point.y - 30);
       await Sleep(100);
       await page.mouse.move(point.x, point.y);
+      // The button stays down until the answer: a click let go within the repeat wait after
+      // the last answer is gone, as on the old PC.
       await page.mouse.down();
-      await page.mouse.up();
       computer = await WaitFor('the computer\'s answer', async () => {
         const count = BoardPointsWithColour(await CanvasPixels(page), kBlue).length;
         return count > computer ? count : false;
       });
+      await page.mouse.up();
       await Sleep(200);
       await ExpectSamePictures(page, `move ${i + 1} and its answer`);
     }
