@@ -23,6 +23,7 @@
 #include "platform/program_end.h"
 #include "run/run.h"
 #include "support/headless_fixture.h"
+#include "support/lock_waiters.h"
 
 namespace molvek {
 namespace {
@@ -246,7 +247,7 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
   ASSERT_GE(folder, 0);
   ASSERT_EQ(::flock(folder, LOCK_EX), 0);
   std::thread other_run([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(testing::WaitForLockWaiter(dir_.path())) << "the run did not wait for the lock";
     SetCountIn(copy_, 10.0);
     ::close(folder);
   });

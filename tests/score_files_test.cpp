@@ -26,6 +26,7 @@
 #include "run/run.h"
 #include "scores/scoring.h"
 #include "support/headless_fixture.h"
+#include "support/lock_waiters.h"
 
 namespace molvek {
 namespace {
@@ -411,7 +412,7 @@ TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLock) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   std::thread other_run([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(testing::WaitForLockWaiter(LogPath())) << "the save did not wait for the lock";
     const auto record = ScoreRecord::ForPlayer("ANN       ", 90).Encode();
     EXPECT_EQ(::pwrite(holder, record.data(), record.size(), 0), 13);
     ::close(holder);  // gives the lock back
