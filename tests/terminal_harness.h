@@ -203,6 +203,13 @@ class PtyTerminal {
     return WaitFor([&] { return ScreenText().find(text) != std::string::npos; }, timeout_ms);
   }
 
+  // Takes the program's output for `ms` milliseconds: for benchmarks, which time the program.
+  // A test waits for a state instead (WaitFor, WaitIdle).
+  void Drain(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) Pump(10);
+  }
+
   // Bytes sent to the program that it has not read yet, -1 when that cannot be told. Polling
   // the terminal first makes the system move what was just sent to where the program reads.
   int InputPending() const {
