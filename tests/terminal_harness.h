@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +64,24 @@ inline bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The scheduler's state letter of a process ('S': asleep, 'T': stopped), 0 when it is gone.
+inline char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? 0 : line[paren + 2];
+}
+
+// The first child of `pid`, or 0.
+inline pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
 // The bytes an xterm sends for a mouse event in SGR form; column and row count from 1.
 inline std::string SgrMouse(int button_code, int column, int row, bool release = false) {
   return "\x1B[<" + std::to_string(button_code) + ";" + std::to_string(column) + ";" +
@@ -84,6 +103,9 @@ struct PtyOptions {
   bool answers_queries = true;
   // The terminal also reports its colour 15 when asked (OSC 4 ; 15 ; ?), as xterm does.
   bool reports_colours = false;
+  // When set, the child runs this (a part of the test program on the terminal) instead of
+  // `program`, and ends with what it returns.
+  std::function<int()> body;
 };
 
 // A terminal's report of its colour 15, as xterm sends it.
@@ -126,6 +148,7 @@ class PtyTerminal {
       unsetenv("TMUX");  // the tests' own terminal is none of the program's business
       unsetenv("STY");
       for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+      if (options.body) _exit(options.body());
       std::vector<char*> argv;
       std::string program = options.program.string();
       argv.push_back(program.data());
@@ -180,10 +203,36 @@ class PtyTerminal {
     return WaitFor([&] { return ScreenText().find(text) != std::string::npos; }, timeout_ms);
   }
 
-  // Takes the program's output for `ms` milliseconds.
+  // Takes the program's output for `ms` milliseconds: for benchmarks, which time the program.
+  // A test waits for a state instead (WaitFor, WaitIdle).
   void Drain(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) Pump(10);
+  }
+
+  // Bytes sent to the program that it has not read yet, -1 when that cannot be told. Polling
+  // the terminal first makes the system move what was just sent to where the program reads.
+  int InputPending() const {
+    const char* name = ptsname(master_);
+    if (name == nullptr) return -1;
+    const int slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0) return -1;
+    pollfd fd{slave, POLLIN, 0};
+    int count = -1;
+    if (poll(&fd, 1, 0) >= 0 && ioctl(slave, FIONREAD, &count) != 0) count = -1;
+    close(slave);
+    return count;
+  }
+
+  // Waits until process `pid` (the program, by default) has read all that was sent to it
+  // and sleeps, then takes what it wrote: what it did with the input is on the screen.
+  // Returns whether it came to rest within `timeout_ms`.
+  bool WaitIdle(pid_t pid = 0, int timeout_ms = 10000) {
+    const pid_t whom = pid > 0 ? pid : pid_;
+    const bool idle =
+        WaitFor([&] { return InputPending() == 0 && ProcessState(whom) == 'S'; }, timeout_ms);
+    Pump(0);
+    return idle;
   }
 
   // Waits for the program to end and returns its wait status, or nothing on a timeout.

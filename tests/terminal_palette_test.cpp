@@ -131,23 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalPaletteEndTest,
                            return std::string(ending_info.param.name);
                          });
 
-// The state letter of a process in /proc ('T': stopped).
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
-}
-
-// The first child of `pid`, or 0.
-pid_t ChildOf(pid_t pid) {
-  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                         "/children");
-  pid_t child = 0;
-  children >> child;
-  return child;
-}
-
 // A stop needs a shell with job control (the system ignores a stop request of a program
 // nobody could continue): the game runs under one, which continues it with `fg` after a line.
 TEST_F(TerminalPaletteTest, ASuspendGivesTheColoursBackAndTheContinuationSetsThemAgain) {
@@ -162,8 +145,7 @@ TEST_F(TerminalPaletteTest, ASuspendGivesTheColoursBackAndTheContinuationSetsThe
   ASSERT_NE(game, 0);
   kill(game, SIGTSTP);
   ASSERT_TRUE(terminal.WaitFor([&] { return ProcessState(game) == 'T'; }));
-  terminal.Drain(50);
-  EXPECT_TRUE(PaletteGivenBack(terminal.Output()));
+  EXPECT_TRUE(terminal.WaitFor([&] { return PaletteGivenBack(terminal.Output()); }));
   const size_t stopped_at = terminal.Output().size();
   terminal.Send("\r");  // the shell's line: then fg
   ASSERT_TRUE(terminal.WaitFor(

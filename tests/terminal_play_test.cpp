@@ -76,19 +76,12 @@ TEST_F(TerminalPlayTest, PlaysAMoveAndGivesTheTerminalBack) {
 // shifts the monotonic clock the program reads): the game clock follows, and Esc is still
 // answered.
 TEST_F(TerminalPlayTest, TheGameClockFollowsATimeSourceMovedHoursAhead) {
-  const std::filesystem::path library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (!std::filesystem::exists(library)) GTEST_SKIP() << "Debian's libfaketime is not installed";
+  if (!std::filesystem::exists(kFakeTimeLibrary)) {
+    GTEST_SKIP() << "Debian's libfaketime is not installed";
+  }
   const std::filesystem::path offset = Directory() / "time-offset";
-  std::ofstream(offset) << "+0\n";
   PtyOptions options;
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment = {
-      {"LD_PRELOAD", library.string()},
-      {"FAKETIME_TIMESTAMP_FILE", offset.string()},
-      {"FAKETIME_NO_CACHE", "1"},
-      // The sanitizers' run time is loaded after the preloaded library, which it allows.
-      {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
-  };
+  options.environment = MovableClock(offset);
   PtyTerminal& terminal = Start(options);
   ToGameScreen(terminal);
   ASSERT_TRUE(terminal.WaitFor([&] {
@@ -110,7 +103,10 @@ TEST_F(TerminalPlayTest, APressOutsideThePointersRangeIsNoClick) {
   terminal.Send(SgrMouse(0, 60, 13));
   terminal.Send(SgrMouse(32, 25, 13));
   terminal.Send(SgrMouse(0, 25, 13, true));
-  terminal.Drain(700);
+  // The pointer moved off the board after them: once it shows there, they have been acted on.
+  terminal.Send(SgrMouse(35, 5, 21));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(5, 21).ch == U'↖'; }))
+      << terminal.ScreenText();
   EXPECT_EQ(terminal.Count(U'●'), 0) << terminal.ScreenText();
   EXPECT_EQ(terminal.Count(U'✚'), 1);
   // A press inside is one.
@@ -130,7 +126,7 @@ TEST_F(TerminalPlayTest, WaitsForASmallTerminalToGrow) {
   ASSERT_TRUE(terminal.WaitForText(" Wanna Play? (Y/N) ... ")) << terminal.ScreenText();
   EXPECT_EQ(terminal.Cell(7, 3).ch, U'╔');
   terminal.Resize(100, 30);  // larger: the screen stays at the top left
-  terminal.Drain(300);
+  ASSERT_TRUE(terminal.WaitIdle());
   EXPECT_EQ(terminal.Cell(7, 3).ch, U'╔');
   EXPECT_NE(terminal.ScreenText().find("Wanna Play?"), std::string::npos);
 }

@@ -1,7 +1,8 @@
 // The game waits while the player is away from it: stopped with Ctrl-Z (or SIGTSTP) under a
 // shell with job control, or shown in a terminal too small for it. The terminal is given
 // back while stopped, the screen comes back afterwards, and the game clock counts none of
-// the time away; input made while the game waits is dropped.
+// the time away (the test moves the program's clock an hour on meanwhile); input made while
+// the game waits is dropped.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -28,24 +29,6 @@ int ClockSeconds(const PtyTerminal& terminal) {
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-// The scheduler's state letter of a process ('T': stopped), or 0 when it is gone.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t paren = line.rfind(')');
-  return paren == std::string::npos || paren + 2 >= line.size() ? 0 : line[paren + 2];
-}
-
-// The first child of `pid`, or 0.
-pid_t ChildOf(pid_t pid) {
-  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                         "/children");
-  pid_t child = 0;
-  children >> child;
-  return child;
-}
-
 bool BoardShown(const PtyTerminal& terminal) {
   return terminal.AltScreen() && terminal.Cell(23, 12).ch == U'✚' &&
          terminal.Cell(41, 21).ch == U'▫';
@@ -55,6 +38,9 @@ bool BoardShown(const PtyTerminal& terminal) {
 // the shell takes the terminal and waits for a line; then `fg` continues the program.
 class TerminalSuspendTest : public TerminalTest, public ::testing::WithParamInterface<const char*> {
  protected:
+  // The game's clock offset (libfaketime): written to move the clock while the game is away.
+  std::filesystem::path ClockOffset() const { return Directory() / "time-offset"; }
+
   void TearDown() override {
     shell_.reset();
     TerminalTest::TearDown();
@@ -62,6 +48,7 @@ class TerminalSuspendTest : public TerminalTest, public ::testing::WithParamInte
 
   PtyTerminal& StartUnderShell() {
     PtyOptions options;
+    options.environment = MovableClock(ClockOffset());
     options.program = "/bin/bash";
     options.args = {"--norc", "--noprofile", "-c", "set -m; ./molvek; read -r _; fg"};
     options.directory = Directory();
@@ -75,6 +62,9 @@ class TerminalSuspendTest : public TerminalTest, public ::testing::WithParamInte
 };
 
 TEST_P(TerminalSuspendTest, StopsWithTheTerminalGivenBackAndComesBackWithTheClockWhereItWas) {
+  if (!std::filesystem::exists(kFakeTimeLibrary)) {
+    GTEST_SKIP() << "Debian's libfaketime is not installed";
+  }
   const bool by_key = std::string(GetParam()) == "CtrlZ";
   PtyTerminal& terminal = StartUnderShell();
   ToGameScreen(terminal);
@@ -89,18 +79,22 @@ TEST_P(TerminalSuspendTest, StopsWithTheTerminalGivenBackAndComesBackWithTheCloc
     kill(game, SIGTSTP);
   }
   ASSERT_TRUE(terminal.WaitFor([&] { return ProcessState(game) == 'T'; }));
-  terminal.Drain(100);
   EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
-  EXPECT_TRUE(MouseReportingOff(terminal.Output()));
-  EXPECT_FALSE(terminal.AltScreen());
+  EXPECT_TRUE(terminal.WaitFor(
+      [&] { return MouseReportingOff(terminal.Output()) && !terminal.AltScreen(); }));
 
-  // Away for three seconds; then the shell's `fg` continues the game.
-  terminal.Drain(3000);
+  // Away for an hour (the clock moved on meanwhile); then the shell's `fg` continues the game.
+  std::ofstream(ClockOffset()) << "+1h\n";
   terminal.Send("\r");
   ASSERT_TRUE(terminal.WaitFor([&] { return BoardShown(terminal); })) << terminal.ScreenText();
-  const int after = ClockSeconds(terminal);
-  EXPECT_GE(after, before);
-  EXPECT_LE(after, before + 1) << "the clock counted the time stopped";
+  // The picture comes back as it was; the clock's next reading shows whether it counted the
+  // hour away.
+  const int shown = ClockSeconds(terminal);
+  EXPECT_GE(shown, before);
+  EXPECT_LE(shown, before + 1);
+  ASSERT_TRUE(terminal.WaitFor([&] { return ClockSeconds(terminal) > shown; }))
+      << terminal.ScreenText();
+  EXPECT_LE(ClockSeconds(terminal), before + 2) << "the clock counted the time stopped";
   EXPECT_NE(terminal.Output().rfind(kMouseAnyOn), std::string::npos);
   EXPECT_GT(terminal.Output().rfind(kMouseAnyOn), terminal.Output().rfind(kMouseAnyOff));
 
@@ -121,25 +115,43 @@ INSTANTIATE_TEST_SUITE_P(Suspend, TerminalSuspendTest,
 using TerminalTooSmallTest = TerminalTest;
 
 TEST_F(TerminalTooSmallTest, TheGameWaitsBehindTheSizeNotice) {
-  PtyTerminal& terminal = Start();
+  if (!std::filesystem::exists(kFakeTimeLibrary)) {
+    GTEST_SKIP() << "Debian's libfaketime is not installed";
+  }
+  const std::filesystem::path offset = Directory() / "time-offset";
+  PtyOptions options;
+  options.environment = MovableClock(offset);
+  PtyTerminal& terminal = Start(options);
   ToGameScreen(terminal);
   ASSERT_TRUE(terminal.WaitFor([&] { return ClockSeconds(terminal) >= 1; }));
   const int before = ClockSeconds(terminal);
 
   terminal.Resize(70, 20);
   ASSERT_TRUE(terminal.WaitForText("the game waits")) << terminal.ScreenText();
-  // A click on a free point and Esc, both for the hidden game: dropped.
+  // Esc and a click on a free point, both for the hidden game: dropped. (The click's report
+  // after the Esc makes it a key at once, without the wait for a sequence to follow.)
+  terminal.Send("\x1B");
   terminal.Send(SgrMouse(0, 5, 3));
   terminal.Send(SgrMouse(0, 5, 3, true));
-  terminal.Send("\x1B");
-  terminal.Drain(3000);
+  ASSERT_TRUE(terminal.WaitIdle());
   ASSERT_NE(terminal.ScreenText().find("the game waits"), std::string::npos);
+  std::ofstream(offset) << "+1h\n";  // an hour behind the notice
 
   terminal.Resize(80, 25);
   ASSERT_TRUE(terminal.WaitFor([&] { return BoardShown(terminal); })) << terminal.ScreenText();
-  const int after = ClockSeconds(terminal);
-  EXPECT_GE(after, before);
-  EXPECT_LE(after, before + 1) << "the clock ran behind the notice";
+  // The picture comes back as it was; the clock's next reading shows whether it counted the
+  // hour away.
+  const int shown = ClockSeconds(terminal);
+  EXPECT_GE(shown, before);
+  EXPECT_LE(shown, before + 1);
+  ASSERT_TRUE(terminal.WaitFor([&] { return ClockSeconds(terminal) > shown; }))
+      << terminal.ScreenText();
+  EXPECT_LE(ClockSeconds(terminal), before + 2) << "the clock ran behind the notice";
+  // The pointer moved after the board came back: the dropped click and Esc, had they been
+  // kept, would have been acted on before it shows.
+  terminal.Send(SgrMouse(35, 41, 21));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(41, 21).ch == U'↖'; }))
+      << terminal.ScreenText();
   EXPECT_EQ(terminal.Cell(5, 3).ch, U'▫') << terminal.ScreenText();
   // Still the game: a click now places the player's marker.
   terminal.Send(SgrMouse(0, 5, 3));

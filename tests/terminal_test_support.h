@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "terminal_harness.h"
 
@@ -59,6 +63,26 @@ class TerminalTest : public ::testing::Test {
   std::filesystem::path directory_;
   std::unique_ptr<PtyTerminal> terminal_;
 };
+
+// Debian's libfaketime: preloaded, it moves the clocks the program reads (the monotonic one
+// too) by the offset written in a file, read again at each reading.
+inline const std::filesystem::path kFakeTimeLibrary =
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// A program's clock that the test moves: starts at no offset; write "+3h" (say) into
+// `offset_file` to move it.
+inline std::vector<std::pair<std::string, std::string>> MovableClock(
+    const std::filesystem::path& offset_file) {
+  std::ofstream(offset_file) << "+0\n";
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {
+      {"LD_PRELOAD", kFakeTimeLibrary.string()},
+      {"FAKETIME_TIMESTAMP_FILE", offset_file.string()},
+      {"FAKETIME_NO_CACHE", "1"},
+      // The sanitizers' run time is loaded after the preloaded library, which it allows.
+      {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
+  };
+}
 
 // The free-point count at the bottom right: it changes as the player's marker is placed.
 inline std::u32string FreeCount(const PtyTerminal& terminal) {

@@ -3,6 +3,7 @@
 // Xvfb, xdotool or the console font is not installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -288,7 +289,20 @@ TEST_F(WindowEndToEnd, SoundOnSendsBothSweepsToTheSoundCard) {
   testing::ChildProcess molvek({MOLVEK_BINARY, "--window"}, environment, dir.path(),
                                dir.path() / "output.txt");
   ASSERT_TRUE(PlayFirstMove(molvek, true).has_value());
-  std::this_thread::sleep_for(1s);  // the computer's sweep follows its marker
+  // The computer's sweep follows its marker: the capture holds it whole once silence follows
+  // it (the sound card plays silence between sounds).
+  const size_t computer_sweep = SweepSamples(2).size();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const auto bytes = ReadFileBytes(capture);
+    if (bytes && bytes->size() >= 2 && (*bytes)[bytes->size() - 1] == 0 &&
+        (*bytes)[bytes->size() - 2] == 0) {
+      const auto runs = testing::SoundRunsOfCapture(*bytes);
+      if (runs.size() >= 2 && runs[1].size() >= computer_sweep) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the computer's sweep never came";
+    std::this_thread::sleep_for(50ms);
+  }
   molvek.Signal(SIGTERM);
   ASSERT_TRUE(molvek.Wait(10s).has_value());
   const auto bytes = ReadFileBytes(capture);
