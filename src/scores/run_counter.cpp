@@ -19,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
 #include "run/program.h"
+#include "scores/descriptor.h"
 
 // The record the program file carries, with the count a newly built program starts from
 // (0, so the farewell line counts the earlier runs). It is the only place the tag's bytes
@@ -46,26 +47,6 @@ constexpr uint64_t kFractionOne = uint64_t{1} << kFractionBits;
       "the run count cannot be kept in " + PrintablePath(path) + ": " + ErrorText(code) + ".");
 }
 
-// A file descriptor closed on every path out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void Close(const fs::path& path) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(errno, path);
-  }
-
- private:
-  int fd_;
-};
-
 struct FileContents {
   std::vector<uint8_t> bytes;
   struct stat info {};
@@ -87,7 +68,7 @@ FileContents ReadWholeFile(const fs::path& path) {
     if (n == 0) Fail(kShortRead, path);
     done += static_cast<size_t>(n);
   }
-  file.Close(path);
+  if (!file.Close()) Fail(errno, path);
   return contents;
 }
 
@@ -122,7 +103,7 @@ void ReplaceFile(const fs::path& target, std::span<const uint8_t> bytes, const s
     }
     BeforeFileStep("flush");
     if (::fsync(file.get()) != 0) Fail(errno, target);
-    file.Close(target);
+    if (!file.Close()) Fail(errno, target);
     BeforeFileStep("rename");
     if (::rename(name.c_str(), target.c_str()) != 0) Fail(errno, target);
   } catch (...) {

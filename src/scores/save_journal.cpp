@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/dos_file.h"
+#include "scores/descriptor.h"
 
 namespace molvek {
 
@@ -31,26 +32,6 @@ uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
   }
   return sum;
 }
-
-// A descriptor closed on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
