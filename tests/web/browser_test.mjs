@@ -10,8 +10,8 @@ import path from 'node:path';
 
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, kBlue, kCellHeight, kCellWidth, kColumns,
-  kHeight, kWidth, LaunchBrowser, PressCell, ReadPpm, ReadPsfGlyphs, ScreenReader,
-  ScriptedWonGame, StartServer, TouchCell, WaitFor,
+  kHeight, kWidth, LaunchBrowser, PressCell, ReadPpm, ReadPsfGlyphs, ScreenReader, ScriptedWonGame,
+  StartServer, StoredFile, TouchCell, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotFile] = process.argv.slice(2);
@@ -73,29 +73,6 @@ function ScoreRecordAt(bytes, index) {
   const at = 13 * index;
   const name = String.fromCharCode(...bytes.slice(at + 1, at + 1 + bytes[at]));
   return {name, score: bytes[at + 11] | (bytes[at + 12] << 8)};
-}
-
-// A file of the page's data folder as IndexedDB holds it, null while it is not there.
-async function StoredFile(page, name) {
-  return page.evaluate((key) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/molvek');
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const db = open.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(key);
-      get.onerror = () => reject(get.error);
-      get.onsuccess = () => {
-        db.close();
-        resolve(get.result && get.result.contents ?
-                    Array.from(get.result.contents, (byte) => byte & 0xFF) : null);
-      };
-    };
-  }), `/molvek/${name}`);
 }
 
 async function StartGame(page, name) {

@@ -241,3 +241,26 @@ export function ReadPpm(file) {
   const start = header[0].length;
   return {width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(start)};
 }
+
+// A file of the page's data folder as IndexedDB holds it, null while it is not there.
+export async function StoredFile(page, name) {
+  return page.evaluate((key) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/molvek');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(key);
+      get.onerror = () => reject(get.error);
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result && get.result.contents ?
+                    Array.from(get.result.contents, (byte) => byte & 0xFF) : null);
+      };
+    };
+  }), `/molvek/${name}`);
+}

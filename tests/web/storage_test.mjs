@@ -6,7 +6,9 @@
 import assert from 'node:assert/strict';
 
 import {Player} from './game_steps.mjs';
-import {LaunchBrowser, StartServer, WaitFor} from './page_driver.mjs';
+import {
+  LaunchBrowser, StartServer, StoredFile, WaitFor,
+} from './page_driver.mjs';
 
 const [pageDir, sourceDir] = process.argv.slice(2);
 if (!pageDir || !sourceDir) {
@@ -17,28 +19,6 @@ const player = new Player(pageDir, sourceDir);
 
 function Step(text) {
   console.log(`- ${text}`);
-}
-
-// A file of the page's data folder as IndexedDB holds it, null while it is not there.
-async function StoredFile(page, name) {
-  return page.evaluate((key) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/molvek');
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const db = open.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(key);
-      get.onerror = () => reject(get.error);
-      get.onsuccess = () => {
-        db.close();
-        resolve(get.result ? Array.from(get.result.contents) : null);
-      };
-    };
-  }), `/molvek/${name}`);
 }
 
 // The names in a score file's records of 13 bytes (length byte, 10 characters, score).
