@@ -8,35 +8,19 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
+import {Player} from './game_steps.mjs';
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, kBlue, kCellHeight, kCellWidth, kColumns,
-  kHeight, kWidth, LaunchBrowser, PressCell, ReadPpm, ReadPsfGlyphs, ScreenReader, ScriptedWonGame,
-  StartServer, StoredFile, TouchCell, WaitFor,
+  BoardCell, BoardPointsWithColour, CanvasPixels, kBlue, kCellHeight, kCellWidth, kColumns, kHeight,
+  kWidth, LaunchBrowser, PressCell, ReadPpm, RunTest, StartServer, Step, StoredFile, TestArguments,
+  TouchCell, WaitFor,
 } from './page_driver.mjs';
 
-const [pageDir, sourceDir, screenshotFile] = process.argv.slice(2);
-if (!pageDir || !sourceDir) {
-  console.error('usage: node browser_test.mjs PAGE_DIR SOURCE_DIR [SCREENSHOT.png]');
-  process.exit(2);
-}
+const [pageDir, sourceDir, screenshotFile] = TestArguments('browser_test', '[SCREENSHOT.png]');
 
-const reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf')));
-const game = ScriptedWonGame(sourceDir);
+const player = new Player(pageDir, sourceDir);
+const {reader, game} = player;
 
-async function ScreenText(page) {
-  return reader.Text(await CanvasPixels(page));
-}
 
-async function WaitForText(page, text, timeout_ms) {
-  return WaitFor(`"${text}" on the canvas`, async () => {
-    const rows = await ScreenText(page);
-    return rows.some((row) => row.includes(text)) ? rows : false;
-  }, timeout_ms);
-}
-
-function Step(text) {
-  console.log(`- ${text}`);
-}
 
 // Hands every sound the page starts to the test: its samples and rate, taken as the page
 // gives them to Web Audio.
@@ -76,11 +60,11 @@ function ScoreRecordAt(bytes, index) {
 }
 
 async function StartGame(page, name) {
-  await WaitForText(page, 'Wanna Play?', 10000);
+  await player.WaitForText(page, 'Wanna Play?', 10000);
   await page.keyboard.press('y');
-  await WaitForText(page, 'Sound ON?', 5000);
+  await player.WaitForText(page, 'Sound ON?', 5000);
   await page.keyboard.press('y');
-  await WaitForText(page, 'Enter Name Please', 5000);
+  await player.WaitForText(page, 'Enter Name Please', 5000);
   await page.keyboard.type(name);
   await page.keyboard.press('Enter');
   // The computer's opening marker on the centre point.
@@ -162,7 +146,7 @@ async function Main() {
     }
 
     Step('the win is scored');
-    const rows = await WaitForText(page, 'YOU WIN', 10000);
+    const rows = await player.WaitForText(page, 'YOU WIN', 10000);
     await release();
     const current = rows.map((row) => /Current\s+(\d+)/.exec(row)).find(Boolean);
     assert.ok(current, 'the score panel shows the current score');
@@ -186,7 +170,7 @@ async function Main() {
 
     Step('no more games: the closing screens, the scores saved in the browser');
     await page.keyboard.press('n');
-    await WaitForText(page, 'Press a Key', 10000);
+    await player.WaitForText(page, 'Press a Key', 10000);
     await page.keyboard.press('Space');
     await WaitFor('the run to end', async () =>
       (await page.title()).includes('press a key or click'), 10000);
@@ -205,7 +189,7 @@ async function Main() {
     Step('the page reloaded: the score is still there');
     await page.reload();
     await StartGame(page, 'bob');
-    const again = await ScreenText(page);
+    const again = await player.ScreenText(page);
     assert.ok(again.some((row) => new RegExp(`BOB\\s+${score}\\b`).test(row)),
               'the best scores still show the win');
     assert.ok(again.some((row) => new RegExp(`Previous\\s+${score}\\b`).test(row)),
@@ -222,7 +206,4 @@ async function Main() {
   }
 }
 
-Main().catch((error) => {
-  console.error(`browser test FAILED: ${error.message}`);
-  process.exit(1);
-});
+RunTest('browser', Main);

@@ -13,19 +13,11 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 
 import {Player} from './game_steps.mjs';
-import {LaunchBrowser, StartServer, WaitFor} from './page_driver.mjs';
+import {LaunchBrowser, RunTest, StartServer, Step, TestArguments, WaitFor} from './page_driver.mjs';
 
-const [pageDir, sourceDir] = process.argv.slice(2);
-if (!pageDir || !sourceDir) {
-  console.error('usage: node loading_test.mjs PAGE_DIR SOURCE_DIR');
-  process.exit(2);
-}
+const [pageDir, sourceDir] = TestArguments('loading_test');
 const player = new Player(pageDir, sourceDir);
 const kDownloads = ['molvek.js', 'molvek.wasm', 'default8x16.psf'];
-
-function Step(text) {
-  console.log(`- ${text}`);
-}
 
 // Counts the page's own requests (not its service worker's) for each file name.
 function CountRequests(page) {
@@ -235,7 +227,4 @@ async function Main() {
   }
 }
 
-Main().catch((error) => {
-  console.error(`loading test FAILED: ${error.message}`);
-  process.exit(1);
-});
+RunTest('loading', Main);

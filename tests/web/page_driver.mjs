@@ -20,6 +20,31 @@ export const kChromium = process.env.MOLVEK_CHROMIUM || '/usr/bin/chromium';
 export const kBlue = [0x00, 0x00, 0xAA];
 export const kRed = [0xAA, 0x00, 0x00];
 
+// The arguments every page test takes, PAGE_DIR and SOURCE_DIR, then `extra` more that may be
+// left out; a missing one ends the test with its usage line.
+export function TestArguments(test, extra = '') {
+  const args = process.argv.slice(2);
+  if (!args[0] || !args[1]) {
+    console.error(`usage: node ${test}.mjs PAGE_DIR SOURCE_DIR${extra ? ' ' + extra : ''}`);
+    process.exit(2);
+  }
+  return args;
+}
+
+// One step of a test, as the log shows it.
+export function Step(text) {
+  console.log(`- ${text}`);
+}
+
+// Runs a test's main function; a failure is said with the test's name and ends the process
+// with status 1.
+export function RunTest(name, main) {
+  main().catch((error) => {
+    console.error(`${name} test FAILED: ${error.message}`);
+    process.exit(1);
+  });
+}
+
 export function Sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }

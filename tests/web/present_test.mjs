@@ -5,15 +5,11 @@
 //
 // Usage: node tests/web/present_test.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/web)
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser,
-  ScriptedWonGame, Sleep, StartServer, WaitFor,
+  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser, RunTest,
+  ScriptedWonGame, Sleep, StartServer, TestArguments, WaitFor,
 } from './page_driver.mjs';
 
-const [pageDir, sourceDir] = process.argv.slice(2);
-if (!pageDir || !sourceDir) {
-  console.error('usage: node tests/web/present_test.mjs PAGE_DIR SOURCE_DIR');
-  process.exit(2);
-}
+const [pageDir, sourceDir] = TestArguments('present_test');
 
 // Wraps the page's present: after the page has put its rectangle, the whole picture the host
 // holds is put on a canvas of its own, and the rectangles are counted.
@@ -118,7 +114,4 @@ async function Main() {
   }
 }
 
-Main().catch((error) => {
-  console.error(`present test FAILED: ${error.message}`);
-  process.exit(1);
-});
+RunTest('present', Main);

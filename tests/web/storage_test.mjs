@@ -7,19 +7,11 @@ import assert from 'node:assert/strict';
 
 import {Player} from './game_steps.mjs';
 import {
-  LaunchBrowser, StartServer, StoredFile, WaitFor,
+  LaunchBrowser, RunTest, StartServer, Step, StoredFile, TestArguments,
 } from './page_driver.mjs';
 
-const [pageDir, sourceDir] = process.argv.slice(2);
-if (!pageDir || !sourceDir) {
-  console.error('usage: node storage_test.mjs PAGE_DIR SOURCE_DIR');
-  process.exit(2);
-}
+const [pageDir, sourceDir] = TestArguments('storage_test');
 const player = new Player(pageDir, sourceDir);
-
-function Step(text) {
-  console.log(`- ${text}`);
-}
 
 // The names in a score file's records of 13 bytes (length byte, 10 characters, score).
 function StoredNames(bytes) {
@@ -117,7 +109,4 @@ async function Main() {
   }
 }
 
-Main().catch((error) => {
-  console.error(`storage test FAILED: ${error.message}`);
-  process.exit(1);
-});
+RunTest('storage', Main);

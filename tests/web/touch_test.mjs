@@ -13,30 +13,17 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
+import {Player} from './game_steps.mjs';
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser,
-  ReadPsfGlyphs, ScreenReader, ScriptedWonGame, StartServer, TouchCell, WaitFor,
+  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser, RunTest,
+  StartServer, Step, TestArguments, TouchCell, WaitFor,
 } from './page_driver.mjs';
 
-const [pageDir, sourceDir, screenshotDir] = process.argv.slice(2);
-if (!pageDir || !sourceDir) {
-  console.error('usage: node touch_test.mjs PAGE_DIR SOURCE_DIR [SCREENSHOT_FOLDER]');
-  process.exit(2);
-}
+const [pageDir, sourceDir, screenshotDir] = TestArguments('touch_test', '[SCREENSHOT_FOLDER]');
 
-const reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf')));
-const game = ScriptedWonGame(sourceDir);
+const player = new Player(pageDir, sourceDir);
+const {game} = player;
 
-function Step(text) {
-  console.log(`- ${text}`);
-}
-
-async function WaitForText(page, text, timeout_ms = 10000) {
-  return WaitFor(`"${text}" on the canvas`, async () => {
-    const rows = reader.Text(await CanvasPixels(page));
-    return rows.some((row) => row.includes(text)) ? rows : false;
-  }, timeout_ms);
-}
 
 // A board position (row, col 5..23) as a player names it: A-T without I, 1-19 from the bottom.
 function PointName(point) {
@@ -132,7 +119,7 @@ async function CheckLayout(browser, url, viewport, touch) {
       userAgent: await browser.userAgent(),
     });
     await page.goto(url);
-    await WaitForText(page, 'Wanna Play?');
+    await player.WaitForText(page, 'Wanna Play?');
     const size = `${viewport.width}x${viewport.height}`;
     const geometry = await Geometry(page);
     Inside(geometry.box, geometry.window, `at ${size} the picture`);
@@ -228,20 +215,20 @@ async function PlayByTouch(browser, url) {
   const cdp = await page.createCDPSession();
 
   Step('a phone held upright: the questions answered by the page\'s keys');
-  await WaitForText(page, 'Wanna Play?');
+  await player.WaitForText(page, 'Wanna Play?');
   await WaitForSaid(page, 'the question', (said) => said.includes('Wanna Play? (Y/N)'));
   await TapButton(page, 'Y');
-  await WaitForText(page, 'Sound ON?');
+  await player.WaitForText(page, 'Sound ON?');
   await TapButton(page, 'N');
 
   Step('the name: a tap on the name line brings up the keyboard; its typing reaches the game');
-  await WaitForText(page, 'Enter Name Please');
+  await player.WaitForText(page, 'Enter Name Please');
   await WaitForKeys(page, ['Keyboard', 'Backspace', 'Enter', 'Esc']);
   await TapCell(page, 22, 13);
   await WaitFor('the text field focused', () =>
     page.evaluate(() => document.activeElement && document.activeElement.id === 'typing'));
   await cdp.send('Input.insertText', {text: 'ann'});
-  await WaitForText(page, 'ann');
+  await player.WaitForText(page, 'ann');
   await TapButton(page, 'Enter');
   await WaitFor('the computer\'s opening marker', async () =>
     BoardPointsWithColour(await CanvasPixels(page), kBlue).length === 1);
@@ -272,7 +259,7 @@ async function PlayByTouch(browser, url) {
   }
 
   Step('the result and the score said; No to another game by a key');
-  const rows = await WaitForText(page, 'YOU WIN');
+  const rows = await player.WaitForText(page, 'YOU WIN');
   await lift();
   const score = Number(rows.map((row) => /Current\s+(\d+)/.exec(row)).find(Boolean)[1]);
   const winning = PointName(game.moves[game.moves.length - 1]);
@@ -281,9 +268,9 @@ async function PlayByTouch(browser, url) {
   await TapButton(page, 'N');
 
   Step('the closing pages end with taps; the page says how to play again, and a tap does');
-  await WaitForText(page, 'Press a Key');
+  await player.WaitForText(page, 'Press a Key');
   await TapCell(page, 40, 12);
-  await WaitForText(page, 'The Top 25');
+  await player.WaitForText(page, 'The Top 25');
   const ended = await WaitFor('the line that says how to play again', () =>
     page.evaluate(() => {
       const line = document.getElementById('ended');
@@ -291,7 +278,7 @@ async function PlayByTouch(browser, url) {
     }));
   assert.match(ended, /tap here to play again/);
   await TapButton(page, ended);
-  await WaitForText(page, 'Wanna Play?');
+  await player.WaitForText(page, 'Wanna Play?');
   assert.ok(await page.evaluate(() => document.getElementById('ended').hidden), 'the line goes');
   assert.equal(await page.evaluate(() => window.molvekTestKeys), 0, 'no key event was used');
   await page.close();
@@ -304,14 +291,14 @@ async function PlayByKeys(browser, url) {
   await page.goto(url);
 
   Step('a keyboard: Ctrl+C copies and leaves the question waiting');
-  await WaitForText(page, 'Wanna Play?');
+  await player.WaitForText(page, 'Wanna Play?');
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyC');
   await page.keyboard.up('Control');
   await page.keyboard.press('y');
-  await WaitForText(page, 'Sound ON?');
+  await player.WaitForText(page, 'Sound ON?');
   await page.keyboard.press('n');
-  await WaitForText(page, 'Enter Name Please');
+  await player.WaitForText(page, 'Enter Name Please');
   await page.keyboard.type('cy');
   await page.keyboard.press('Enter');
   await WaitFor('the computer\'s opening marker', async () =>
@@ -338,7 +325,7 @@ async function PlayByKeys(browser, url) {
   const geometry = await Geometry(page);
   Inside(geometry.box, geometry.window, 'with the line shown the picture');
   await page.keyboard.press('Space');
-  await WaitForText(page, 'Wanna Play?');
+  await player.WaitForText(page, 'Wanna Play?');
   await page.close();
 }
 
@@ -358,7 +345,4 @@ async function Main() {
   }
 }
 
-Main().catch((error) => {
-  console.error(`touch test FAILED: ${error.message}`);
-  process.exit(1);
-});
+RunTest('touch', Main);
