@@ -20,28 +20,18 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/program_end.h"
 #include "run/run.h"
+#include "support/file_bytes.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 using testing::Repeat;
 
-// In one read: the copies of the program run to megabytes.
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes bytes(fs::file_size(path));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 const std::array<uint8_t, kRunTagBytes>& Tag() {
   static const std::array<uint8_t, kRunTagBytes> tag = BuiltInRunRecord().RunTag;

@@ -25,24 +25,17 @@
 #include "run/run.h"
 #include "scores/save_journal.h"
 #include "scores/scoring.h"
+#include "support/file_bytes.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 const Bytes kEmptyRecord = {0x0A, '.', '.', '.', '.', '.', '.', '.', '.', '.', '.', 0x00, 0x00};
 
