@@ -57,6 +57,7 @@ class FakeHost : public Host {
   const std::vector<int64_t>& Beeps() const { return beeps_; }
   void Advance(int64_t ns) { now_ns_ += ns; }
 
+  HostDescription Description() const override { return {}; }
   int64_t Now_ns() override { return now_ns_; }
   void WaitForInput(int64_t until_ns, WaitPurpose, std::vector<HostEvent>& events) override {
     waits_.push_back({now_ns_, until_ns});
@@ -98,12 +99,8 @@ class FakeHost : public Host {
 };
 
 HostKey KeyY() { return HostKey{KeyWord{'y', scan::kY}}; }
-HostMouse Press(int column, int row) {
-  return HostMouse{HostMouseAction::kPress, kLeftButton, column, row};
-}
-HostMouse Release(int column, int row) {
-  return HostMouse{HostMouseAction::kRelease, 0, column, row};
-}
+HostMouse Press(int column, int row) { return HostMouse{kLeftButton, column, row}; }
+HostMouse Release(int column, int row) { return HostMouse{0, column, row}; }
 
 class PcWaitsTest : public ::testing::Test {
  protected:

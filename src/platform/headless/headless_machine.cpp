@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/program_end.h"
+#include "platform/vga/screen_cell.h"
 #include "platform/vga/us_keyboard.h"
 
 namespace molvek {
@@ -83,20 +84,20 @@ void HeadlessHost::Idle(uint32_t ms) { Add({Event::Kind::kIdle, Ms(ms), {}, 0, 0
 
 // --- Host.
 
+HostDescription HeadlessHost::Description() const {
+  HostDescription description;
+  description.bell = HostBell::kOwn;
+  return description;
+}
+
 void HeadlessHost::Apply(const Event& event, std::vector<HostEvent>& events) {
   switch (event.kind) {
     case Event::Kind::kKey:
       events.emplace_back(HostKey{event.key, event.shift_flags});
       break;
     case Event::Kind::kMouse: {
-      HostMouseAction action = HostMouseAction::kMotion;
-      if ((event.buttons & ~buttons_) != 0) {
-        action = HostMouseAction::kPress;
-      } else if ((buttons_ & ~event.buttons) != 0) {
-        action = HostMouseAction::kRelease;
-      }
-      buttons_ = event.buttons;
-      events.emplace_back(HostMouse{action, event.buttons, event.column - 1, event.row - 1});
+      const ScreenCell cell = ClampedCell(event.column - 1, event.row - 1);
+      events.emplace_back(HostMouse{event.buttons, cell.column, cell.row});
       break;
     }
     case Event::Kind::kEvents:

@@ -59,6 +59,8 @@ class HeadlessHost : public Host {
   int Presents() const { return presents_; }
 
   // --- Host.
+  // A colour screen, a mouse, a tone log and a bell counter.
+  HostDescription Description() const override;
   int64_t Now_ns() override { return now_ns_; }
   void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
   void Present(const PcFrame&) override { ++presents_; }
@@ -87,7 +89,6 @@ class HeadlessHost : public Host {
   int64_t now_ns_ = 0;
   int64_t last_event_ns_ = 0;
   std::deque<Event> script_;
-  uint16_t buttons_ = 0;
   std::vector<ToneEntry> tones_;
   int64_t sound_end_ns_ = 0;
   int bells_ = 0;

@@ -16,11 +16,9 @@
 #include "platform/pc/closing_keys.h"
 #include "platform/pc/host.h"
 #include "platform/pc/mouse_driver.h"
+#include "platform/pc/pc_input.h"
 
 namespace molvek {
-
-// Each tone the program sets lasts this long: a sweep of 2,101 tones takes 105 ms.
-inline constexpr int64_t kSpeakerStep_ns = 50'000;
 
 // The BIOS keyboard buffer holds 15 keys; a key typed into a full buffer is refused with a
 // beep.
@@ -34,6 +32,10 @@ inline constexpr int64_t kBellGap_ns = 100'000'000;
 // after this long; the PC then simply waits again.
 inline constexpr int64_t kLongestWait_ns = 3'600'000'000'000;
 
+// The BIOS's beep, sounded on the speaker of a host without a bell of its own.
+inline constexpr uint16_t kBiosBeep_hz = 896;
+inline constexpr int64_t kBiosBeep_ns = 250'000'000;
+
 // The hardware the PC has, as its BIOS and driver report it.
 struct PcSetup {
   uint16_t equipment_word = 0x0020;  // initial video mode 80 x 25 colour
@@ -41,6 +43,8 @@ struct PcSetup {
   EgaInformation ega{0, 3};
   uint8_t refresh_control = 0x12;  // a VGA answers 12h
   uint16_t mouse_status = 0xFFFF;  // what driver function 0 returns; 0: no driver
+  HostBell bell = HostBell::kOwn;
+  bool sound = true;  // the speaker is heard
   // The ROM fonts: 8 x 16 (what a VGA answers for every selector) and, when given, the 8 x 14
   // font answered for selector 02h (256 x 14 bytes).
   FontImage rom_font_8x16{};
@@ -49,11 +53,23 @@ struct PcSetup {
   std::filesystem::path current_directory = ".";
 };
 
-// The program file and the working folder of this process, for a PC that runs on it.
-void SetProcessPaths(PcSetup& setup);
+// Where the PC finds the program's own file, and the folder plain file names are relative to.
+struct PcFolders {
+  std::filesystem::path program_path;
+  std::filesystem::path current_directory = ".";
+};
+
+// The program file and the working folder of this process.
+PcFolders ProcessFolders();
+
+// The old PC's answers for a host such as `description` tells.
+PcSetup SetupFor(const HostDescription& description, PcFolders folders);
 
 class PcMachine : public Machine {
  public:
+  // The PC a host makes, by what it says it is.
+  PcMachine(Host& host, PcFolders folders);
+  // A PC with the answers given as they are (test machines of every kind of PC).
   PcMachine(Host& host, PcSetup setup);
 
   // Shows the screen as it is now (the waits do this on their own), when anything in it
@@ -70,7 +86,7 @@ class PcMachine : public Machine {
   uint16_t CursorShape() const { return cursor_shape_; }
   int CursorColumn() const { return cursor_column_; }
   int CursorRow() const { return cursor_row_; }
-  bool ExtendedBreak() const { return extended_break_; }
+  bool ExtendedBreak() const { return input_.break_checking; }
   const MouseDriverState& Driver() const { return driver_; }
   // The font image last loaded, as the program handed it over (256 x bytes per character).
   const std::vector<uint8_t>& LoadedFont() const { return loaded_font_; }
@@ -112,7 +128,7 @@ class PcMachine : public Machine {
   void SpeakerOff() override;
   void Bell() override { RingBell(); }
   void Delay(uint32_t ms) override;
-  void SetExtendedBreak(bool on) override { extended_break_ = on; }
+  void SetExtendedBreak(bool on) override;
   std::filesystem::path ProgramPath() const override { return setup_.program_path; }
   std::filesystem::path CurrentDirectory() const override { return setup_.current_directory; }
   bool DisplayClosed() const override { return host_.Closed(); }
@@ -139,17 +155,19 @@ class PcMachine : public Machine {
   void FollowHolding();
   void Handle(const HostEvent& event);
   void HandleMouse(const HostMouse& mouse);
+  // Passes an event through the input rules.
+  PcInputStep Apply(PcInputEvent event);
   void RunDueTicks();
-  // The program begins to read the mouse (it polls): from here a press counts even when it
-  // is let go before the next query, and a button held now counts as pressed.
-  void BeginMouseReading();
-  // The program does something else (waits, sounds, reads a key): as the old driver showed
-  // only the buttons held when it was asked, a press made and let go meanwhile is gone.
-  void EndMouseReading();
+  // The program begins to read the mouse (it polls), or does something else (see
+  // PcInputKind::kBeginReading and kEndReading).
+  void BeginMouseReading() { Apply({PcInputKind::kBeginReading}); }
+  void EndMouseReading() { Apply({PcInputKind::kEndReading}); }
   // Runs ticks, takes input and shows the screen until the PC's clock reaches `target_ns`.
   void WaitUntil(int64_t target_ns);
   // The bell, but never twice within kBellGap_ns.
   void RingBell();
+  // The BIOS's beep on the host's speaker.
+  void SoundBeep();
 
   Host& host_;
   PcSetup setup_;
@@ -159,9 +177,8 @@ class PcMachine : public Machine {
   int64_t ticks_run_ = 0;
   bool in_tick_ = false;
 
-  // Holding the game: the host's time (stops left out) that the PC's clock lags behind it
-  // by, and while a hold lasts, the PC's time at which it began.
-  bool holding_ = false;
+  // Holding the game (input_.holding): the host's time (stops left out) that the PC's clock
+  // lags behind it by, and while a hold lasts, the PC's time at which it began.
   int64_t held_ns_ = 0;
   int64_t hold_began_ns_ = 0;
 
@@ -172,17 +189,13 @@ class PcMachine : public Machine {
   bool bell_rung_ = false;
   int64_t last_bell_ns_ = 0;  // host clock
 
+  // The buttons, the game held, break checking and breaks.
+  PcInputState input_;
   std::deque<HostKey> keys_;
   uint8_t shift_flags_ = 0;
-  bool extended_break_ = false;
-  bool break_pending_ = false;
   ClosingKeys closing_keys_;
 
   MouseDriverState driver_;
-  uint16_t buttons_held_ = 0;     // as the device reports them
-  uint16_t buttons_ignored_ = 0;  // pressed outside the pointer's range: not clicks
-  bool reading_mouse_ = false;    // the program polls the mouse (see BeginMouseReading)
-  uint16_t buttons_latched_ = 0;  // pressed while it polls, since the last query: down once
 
   uint16_t cursor_shape_ = 0x0607;
   int cursor_column_ = 1;
