@@ -21,6 +21,10 @@ PcSetup ToPcSetup(const HeadlessSetup& setup) {
   pc.mouse_status = setup.mouse_status;
   pc.program_path = setup.program_path;
   pc.current_directory = setup.current_directory;
+  if (setup.rom_font) {
+    pc.rom_font_8x16 = *setup.rom_font;
+    return pc;
+  }
   pc.rom_font_8x14.resize(size_t{kFontCharacters} * 14);
   for (int code = 0; code < kFontCharacters; ++code) {
     for (int line = 0; line < kFontLines; ++line) {
@@ -156,16 +160,6 @@ int64_t HeadlessHost::SpeakerFlush() {
 
 HeadlessMachine::HeadlessMachine(HeadlessSetup setup)
     : PcMachine(static_cast<HeadlessHost&>(*this), ToPcSetup(setup)) {}
-
-void HeadlessMachine::MouseShowPointer() {
-  ++show_calls_;
-  PcMachine::MouseShowPointer();
-}
-
-void HeadlessMachine::MouseHidePointer() {
-  ++hide_calls_;
-  PcMachine::MouseHidePointer();
-}
 
 std::string HeadlessMachine::RowText(int row) const {
   std::string text;

@@ -95,43 +95,43 @@ class PcMachine : public Machine {
   const FontImage& Font() const { return font_; }
 
   // --- Machine.
-  uint16_t EquipmentWord() const override { return setup_.equipment_word; }
-  uint8_t VideoMode() const override { return setup_.video_mode; }
-  void FlushKeyBuffer() override;
-  void SetCursorShape(uint16_t cx) override { cursor_shape_ = cx; }
-  void SetCursorPosition(int column, int row) override {
+  uint16_t EquipmentWord() const final { return setup_.equipment_word; }
+  uint8_t VideoMode() const final { return setup_.video_mode; }
+  void FlushKeyBuffer() final;
+  void SetCursorShape(uint16_t cx) final { cursor_shape_ = cx; }
+  void SetCursorPosition(int column, int row) final {
     cursor_column_ = column;
     cursor_row_ = row;
   }
-  EgaInformation GetEgaInformation() override { return setup_.ega; }
-  uint8_t VideoRefreshControl() override { return setup_.refresh_control; }
-  RomFont GetFontInformation(uint8_t selector) override;
+  EgaInformation GetEgaInformation() final { return setup_.ega; }
+  uint8_t VideoRefreshControl() final { return setup_.refresh_control; }
+  RomFont GetFontInformation(uint8_t selector) final;
   void LoadUserFont(std::span<const uint8_t> image, uint16_t count, uint16_t first, uint8_t block,
-                    uint8_t bytes_per_char) override;
-  KeyWord ReadKey() override;
-  bool KeyAvailable() override;
-  bool KeyAvailableNow() override;
-  uint8_t ShiftFlags() override { return shift_flags_; }
-  uint16_t MouseResetDriver() override;
-  void MouseShowPointer() override { driver_.Show(); }
-  void MouseHidePointer() override { driver_.Hide(); }
-  MouseStatus MouseQuery() override;
-  void MouseSetPosition(uint16_t x, uint16_t y) override { driver_.SetPosition(x, y); }
-  void MouseSetHorizontalRange(uint16_t min_x, uint16_t max_x) override {
+                    uint8_t bytes_per_char) final;
+  KeyWord ReadKey() final;
+  bool KeyAvailable() final;
+  bool KeyAvailableNow() final;
+  uint8_t ShiftFlags() final { return shift_flags_; }
+  uint16_t MouseResetDriver() final;
+  void MouseShowPointer() final { driver_.Show(); }
+  void MouseHidePointer() final { driver_.Hide(); }
+  MouseStatus MouseQuery() final;
+  void MouseSetPosition(uint16_t x, uint16_t y) final { driver_.SetPosition(x, y); }
+  void MouseSetHorizontalRange(uint16_t min_x, uint16_t max_x) final {
     driver_.SetHorizontalRange(min_x, max_x);
   }
-  void MouseSetVerticalRange(uint16_t min_y, uint16_t max_y) override {
+  void MouseSetVerticalRange(uint16_t min_y, uint16_t max_y) final {
     driver_.SetVerticalRange(min_y, max_y);
   }
-  void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uint16_t cursor_mask) override;
-  void SpeakerTone(uint16_t hz) override;
-  void SpeakerOff() override;
-  void Bell() override { RingBell(); }
-  void Delay(uint32_t ms) override;
-  void SetExtendedBreak(bool on) override;
-  std::filesystem::path ProgramPath() const override { return setup_.program_path; }
-  std::filesystem::path CurrentDirectory() const override { return setup_.current_directory; }
-  bool DisplayClosed() const override { return host_.Closed(); }
+  void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uint16_t cursor_mask) final;
+  void SpeakerTone(uint16_t hz) final;
+  void SpeakerOff() final;
+  void Bell() final { RingBell(); }
+  void Delay(uint32_t ms) final;
+  void SetExtendedBreak(bool on) final;
+  std::filesystem::path ProgramPath() const final { return setup_.program_path; }
+  std::filesystem::path CurrentDirectory() const final { return setup_.current_directory; }
+  bool DisplayClosed() const final { return host_.Closed(); }
 
  private:
   // What a frame showed, to tell whether anything changed since.

@@ -217,8 +217,7 @@ void TerminalHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) { speaker_.Tone(h
 
 int64_t TerminalHost::SpeakerFlush() {
   // The sound card counts on the steady clock; this host's clock may run elsewhere.
-  const int64_t heard_ns = speaker_.Off();
-  return Now_ns() + std::max<int64_t>(0, heard_ns - SpeakerAudio::Now_ns());
+  return speaker_.OffOn(Now_ns());
 }
 
 void TerminalHost::Beep() {

@@ -399,7 +399,7 @@ void WindowHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) {
 int64_t WindowHost::SpeakerFlush() {
   if (!audio_) return Now_ns();
   // The sound card counts on the steady clock; this host's clock may run elsewhere.
-  return Now_ns() + std::max<int64_t>(0, audio_->Off() - SpeakerAudio::Now_ns());
+  return audio_->OffOn(Now_ns());
 }
 
 }  // namespace molvek
