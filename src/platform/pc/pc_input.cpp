@@ -2,6 +2,18 @@
 
 namespace molvek {
 
+namespace {
+
+// From here a press counts even when it is let go before the next query, and a button held
+// now counts as pressed.
+void BeginReading(PcInputState& state) {
+  if (state.reading) return;
+  state.reading = true;
+  state.latched = state.DriverButtons();
+}
+
+}  // namespace
+
 PcInputStep NextPcInput(const PcInputState& state, const PcInputEvent& event) {
   PcInputStep step{state};
   PcInputState& next = step.next;
@@ -36,20 +48,14 @@ PcInputStep NextPcInput(const PcInputState& state, const PcInputEvent& event) {
       next.break_pending = true;
       break;
     case PcInputKind::kBeginReading:
-      if (!state.reading) {
-        next.reading = true;
-        next.latched = state.DriverButtons();
-      }
+      BeginReading(next);
       break;
     case PcInputKind::kEndReading:
       next.reading = false;
       next.latched = 0;
       break;
     case PcInputKind::kQuery:
-      if (!state.reading) {
-        next.reading = true;
-        next.latched = state.DriverButtons();
-      }
+      BeginReading(next);
       step.answer = static_cast<uint16_t>(next.DriverButtons() | next.latched);
       next.latched = 0;
       break;

@@ -57,8 +57,6 @@ class WindowHost final : public Host {
   int ClosingSignal() const { return closing_signal_; }
 
   // --- Host.
-  // A colour VGA drawn with the console font, a mouse, and the speaker for sound and the bell.
-  HostDescription Description() const override;
   int64_t Now_ns() override { return clock_(); }
   // Sleeps in SDL's event wait; Ctrl-Break comes as a break, a lost focus lets go of the
   // buttons held.
@@ -71,6 +69,8 @@ class WindowHost final : public Host {
   int64_t SpeakerFlush() override;
   bool Closed() const override { return closed_; }
   int64_t Stopped_ns() const override { return stopped_ns_; }
+  // A colour VGA drawn with the console font, a mouse, and the speaker for sound and the bell.
+  HostDescription Description() const override;
 
  private:
   WindowHost(const FontImage& rom_font, WindowOptions options, HostClock clock);
