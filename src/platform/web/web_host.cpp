@@ -53,8 +53,9 @@ void WebHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
   if (TakeEvents(events)) return;
   const int64_t now_ns = Now_ns();
   // Whole milliseconds, rounded up: a wake-up is never early by more than the PC absorbs.
-  const int64_t wait_ms = std::max<int64_t>(
-      0, (until_ns - now_ns + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  const int64_t wait_ms =
+      std::max<int64_t>(0, SaturatingAdd(until_ns - now_ns, kNanosecondsPerMillisecond - 1) /
+                               kNanosecondsPerMillisecond);
   web::WaitForEvent(static_cast<int>(std::min<int64_t>(wait_ms, 60'000)));
   TakeEvents(events);
 }
