@@ -65,6 +65,8 @@ PcFolders ProcessFolders();
 // The old PC's answers for a host such as `description` tells.
 PcSetup SetupFor(const HostDescription& description, PcFolders folders);
 
+// Every service of the old PC is final: it is written here once. The headless test machine
+// is this PC with a scripted host beside it, and changes none of them.
 class PcMachine : public Machine {
  public:
   // The PC a host makes, by what it says it is.
