@@ -81,18 +81,9 @@ uint16_t CheckPointer(uint16_t held, int x, int y, uint16_t buttons) {
     const auto& mouse = std::get<molvek::HostMouse>(event);
     Check(mouse.column >= 0 && mouse.column < molvek::kScreenColumns);
     Check(mouse.row >= 0 && mouse.row < molvek::kScreenRows);
+    // One button changed at a time, or none for a motion alone.
     const auto flipped = static_cast<unsigned>(before ^ mouse.buttons);
-    switch (mouse.action) {
-      case molvek::HostMouseAction::kMotion:
-        Check(flipped == 0);
-        break;
-      case molvek::HostMouseAction::kPress:
-        Check(std::popcount(flipped) == 1 && (mouse.buttons & flipped) != 0);
-        break;
-      case molvek::HostMouseAction::kRelease:
-        Check(std::popcount(flipped) == 1 && (before & flipped) != 0);
-        break;
-    }
+    Check(std::popcount(flipped) == (changed == 0 ? 0 : 1));
     before = mouse.buttons;
   }
   Check(before == now);

@@ -21,7 +21,7 @@ int RunTerminalGame(int /*argc*/, char** /*argv*/) {
   int exit_code = 0;
   std::string error_line;
   {
-    PcMachine machine(*host, host->Setup());
+    PcMachine machine(*host, ProcessFolders());
     {
       ProgramRun run(machine);
       exit_code = run.Execute();

@@ -41,14 +41,10 @@ int main() {
     std::fprintf(stderr, "molvek: cannot read the console font: %s.\n", error->message.c_str());
     return 1;
   }
-  molvek::WebHost host;
+  molvek::WebHost host(std::get<molvek::FontImage>(font));
   for (;;) {
-    molvek::PcSetup setup;
-    setup.rom_font_8x16 = std::get<molvek::FontImage>(font);
     // A page has no program file it may write: the run count lives in the browser's storage.
-    setup.program_path = kDataFolder;
-    setup.current_directory = kDataFolder;
-    molvek::PcMachine machine(host, setup);
+    molvek::PcMachine machine(host, molvek::PcFolders{kDataFolder, kDataFolder});
     molvek::ProgramRun run(machine);
     run.program().run_counter.state_file = kRunCountFile;
     run.program().run_counter.writable = [](const std::filesystem::path&) { return false; };

@@ -65,7 +65,7 @@ int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& o
   int exit_code = 0;
   std::string error_line;
   {
-    PcMachine machine(*host, host->Setup());
+    PcMachine machine(*host, ProcessFolders());
     ProgramRun run(machine);
     exit_code = run.Execute();
     error_line = run.ErrorLine();

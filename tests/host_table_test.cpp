@@ -46,11 +46,16 @@ struct Case {
   Outcome expected;
 };
 
-// Counts the beeps the PC asks its host for.
+// Counts the beeps the PC asks its host for: the host it stands for, with a bell of its own.
 class BeepCounter : public Host {
  public:
   explicit BeepCounter(Host& inner) : inner_(inner) {}
   int beeps = 0;
+  HostDescription Description() const override {
+    HostDescription description = inner_.Description();
+    description.bell = HostBell::kOwn;
+    return description;
+  }
   int64_t Now_ns() override { return inner_.Now_ns(); }
   void WaitForInput(int64_t until_ns, WaitPurpose purpose,
                     std::vector<HostEvent>& events) override {
@@ -174,7 +179,7 @@ TEST_P(HostTableTest, WindowHost) {
       WindowHost::Open(FontImage{}, WindowOptions{DotMode::kNineDots, 1, false, {}}, error);
   ASSERT_NE(window, nullptr) << error;
   BeepCounter counter(*window);
-  PcMachine machine(counter, window->Setup());
+  PcMachine machine(counter, ProcessFolders());
   const uint32_t id = window->WindowId();
   const auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); };
   const auto click = [&](int column, int row) {

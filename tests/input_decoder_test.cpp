@@ -19,8 +19,7 @@ void PrintTo(const KeyInput& key, std::ostream* os) {
 }
 
 void PrintTo(const MouseInput& mouse, std::ostream* os) {
-  *os << "mouse action " << static_cast<int>(mouse.action) << " buttons " << mouse.buttons << " at "
-      << mouse.column << "," << mouse.row;
+  *os << "mouse buttons " << mouse.buttons << " at " << mouse.column << "," << mouse.row;
 }
 
 namespace {
@@ -42,9 +41,7 @@ InputEvent Key(uint8_t character, uint8_t scan, uint8_t flags = 0) {
   return KeyInput{{character, scan}, flags};
 }
 
-InputEvent Mouse(MouseAction action, uint16_t buttons, int column, int row) {
-  return MouseInput{action, buttons, column, row};
-}
+InputEvent Mouse(uint16_t buttons, int column, int row) { return MouseInput{buttons, column, row}; }
 
 constexpr uint8_t kShift = kLeftShiftFlag;
 constexpr uint8_t kCtrl = kCtrlFlag;
@@ -189,47 +186,46 @@ struct MouseCase {
 };
 
 const std::vector<MouseCase>& MouseCases() {
-  using enum MouseAction;
   static const std::vector<MouseCase> cases = {
       {"sgr press, drag, release",
        "\x1B[<0;25;13M\x1B[<32;26;13M\x1B[<0;26;13m",
-       {Mouse(kPress, kLeftButton, 24, 12), Mouse(kMotion, kLeftButton, 25, 12),
-        Mouse(kRelease, 0, 25, 12)}},
+       {Mouse(kLeftButton, 24, 12), Mouse(kLeftButton, 25, 12), Mouse(0, 25, 12)}},
       {"sgr motion without buttons",
        "\x1B[<35;1;1M\x1B[<35;80;25M",
-       {Mouse(kMotion, 0, 0, 0), Mouse(kMotion, 0, 79, 24)}},
+       {Mouse(0, 0, 0), Mouse(0, 79, 24)}},
+      {"sgr reports beyond the screen kept on its edge",
+       "\x1B[<0;120;13M\x1B[<35;40;60M",
+       {Mouse(kLeftButton, 79, 12), Mouse(0, 39, 24)}},
       {"sgr right and middle buttons",
        "\x1B[<2;5;6M\x1B[<1;5;6M\x1B[<2;5;6m",
-       {Mouse(kPress, kRightButton, 4, 5), Mouse(kPress, kRightButton | kMiddleButton, 4, 5),
-        Mouse(kRelease, kMiddleButton, 4, 5)}},
+       {Mouse(kRightButton, 4, 5), Mouse(kRightButton | kMiddleButton, 4, 5),
+        Mouse(kMiddleButton, 4, 5)}},
       {"sgr left and right together",
        "\x1B[<0;3;3M\x1B[<2;3;3M",
-       {Mouse(kPress, kLeftButton, 2, 2), Mouse(kPress, kLeftButton | kRightButton, 2, 2)}},
-      {"sgr modifier bits ignored", "\x1B[<20;3;4M", {Mouse(kPress, kLeftButton, 2, 3)}},
+       {Mouse(kLeftButton, 2, 2), Mouse(kLeftButton | kRightButton, 2, 2)}},
+      {"sgr modifier bits ignored", "\x1B[<20;3;4M", {Mouse(kLeftButton, 2, 3)}},
       {"sgr wheel ignored", "\x1B[<64;3;4M\x1B[<65;3;4M\x1B[<128;3;4M", {}},
       {"sgr lost release cleared by motion",
        "\x1B[<0;3;3M\x1B[<35;9;9M",
-       {Mouse(kPress, kLeftButton, 2, 2), Mouse(kMotion, 0, 8, 8)}},
+       {Mouse(kLeftButton, 2, 2), Mouse(0, 8, 8)}},
       {"sgr motion naming buttons not held",
        "\x1B[<32;5;5M\x1B[<34;6;5M\x1B[<33;7;5M",
-       {Mouse(kMotion, 0, 4, 4), Mouse(kMotion, 0, 5, 4), Mouse(kMotion, 0, 6, 4)}},
+       {Mouse(0, 4, 4), Mouse(0, 5, 4), Mouse(0, 6, 4)}},
       {"sgr drag keeps only the buttons pressed",
        "\x1B[<2;5;5M\x1B[<32;6;5M\x1B[<2;6;5m\x1B[<32;7;5M",
-       {Mouse(kPress, kRightButton, 4, 4), Mouse(kMotion, kRightButton, 5, 4),
-        Mouse(kRelease, 0, 5, 4), Mouse(kMotion, 0, 6, 4)}},
+       {Mouse(kRightButton, 4, 4), Mouse(kRightButton, 5, 4), Mouse(0, 5, 4), Mouse(0, 6, 4)}},
       {"x10 press, drag, release",
        "\x1B[M\x20\x39\x2D\x1B[M\x40\x3A\x2D\x1B[M\x23\x3A\x2D",
-       {Mouse(kPress, kLeftButton, 24, 12), Mouse(kMotion, kLeftButton, 25, 12),
-        Mouse(kRelease, 0, 25, 12)}},
-      {"x10 motion without buttons", "\x1B[M\x43\x21\x21", {Mouse(kMotion, 0, 0, 0)}},
-      {"x10 motion naming a button not held", "\x1B[M\x40\x21\x21", {Mouse(kMotion, 0, 0, 0)}},
+       {Mouse(kLeftButton, 24, 12), Mouse(kLeftButton, 25, 12), Mouse(0, 25, 12)}},
+      {"x10 motion without buttons", "\x1B[M\x43\x21\x21", {Mouse(0, 0, 0)}},
+      {"x10 motion naming a button not held", "\x1B[M\x40\x21\x21", {Mouse(0, 0, 0)}},
       {"x10 wheel ignored", "\x1B[M\x60\x21\x21", {}},
       {"urxvt press and release",
        "\x1B[32;25;13M\x1B[35;25;13M",
-       {Mouse(kPress, kLeftButton, 24, 12), Mouse(kRelease, 0, 24, 12)}},
+       {Mouse(kLeftButton, 24, 12), Mouse(0, 24, 12)}},
       {"keys between reports",
        "\x1B[<0;2;2My\x1B[<0;2;2m",
-       {Mouse(kPress, kLeftButton, 1, 1), Key('y', 0x15), Mouse(kRelease, 0, 1, 1)}},
+       {Mouse(kLeftButton, 1, 1), Key('y', 0x15), Mouse(0, 1, 1)}},
   };
   return cases;
 }
@@ -287,8 +283,6 @@ TEST(InputDecoderTest, ButtonsAreHeldFromPressToReleaseInEveryTerminal) {
     for (size_t i = 0; i < held.size(); ++i) {
       const auto& mouse = std::get<MouseInput>(events[i]);
       EXPECT_EQ(mouse.buttons, held[i]) << t.terminal << ", report " << i;
-      EXPECT_EQ(mouse.action == MouseAction::kPress, held[i] != 0 && (i == 0 || held[i - 1] == 0))
-          << t.terminal << ", report " << i;
     }
     const auto& last = std::get<MouseInput>(events.back());
     EXPECT_EQ(last.column, 25) << t.terminal;

@@ -29,6 +29,72 @@ TEST(TickTimeTest, IsExactFarBeyondTheTwoHoursWhereTheProductLeaves64Bits) {
   }
 }
 
+TEST(SaturatingAddTest, DeadlinesStopAtTheEndsOfTime) {
+  struct Case {
+    int64_t a;
+    int64_t b;
+    int64_t sum;
+  };
+  const Case cases[] = {
+      {5, -7, -2},
+      {INT64_MAX - kLongestWait_ns, kLongestWait_ns, INT64_MAX},
+      {INT64_MAX - kLongestWait_ns + 1, kLongestWait_ns, INT64_MAX},
+      {INT64_MAX, INT64_MAX, INT64_MAX},
+      {INT64_MIN, -1, INT64_MIN},
+      {INT64_MAX, INT64_MIN, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(SaturatingAdd(c.b, c.a), c.sum) << c.b << " + " << c.a;
+  }
+}
+
+// The old PC's answers for each kind of host, made once from what the host says it is.
+TEST(SetupForTest, TheOldPcsAnswersFollowTheHostsDescription) {
+  struct Case {
+    const char* name;
+    HostDisplay display;
+    bool mouse;
+    bool font;
+    uint16_t equipment_word;
+    uint8_t video_mode;
+    uint8_t ega_bh;
+    uint16_t mouse_status;
+    size_t rom_8x14_bytes;  // 0: selector 02h answers the 8 x 16 font
+  };
+  const Case cases[] = {
+      {"colour terminal", HostDisplay::kColour, true, false, 0x0020, 3, 0, 0xFFFF, 256 * 14},
+      {"monochrome terminal", HostDisplay::kMonochrome, true, false, 0x0030, 7, 1, 0xFFFF,
+       256 * 14},
+      {"window or page", HostDisplay::kColour, true, true, 0x0020, 3, 0, 0xFFFF, 0},
+      {"no mouse", HostDisplay::kColour, false, true, 0x0020, 3, 0, 0, 0},
+  };
+  FontImage font{};
+  font[65 * 16 + 3] = 0x7E;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostDescription description;
+    description.display = c.display;
+    description.mouse = c.mouse;
+    description.sound = false;
+    description.bell = HostBell::kSpeaker;
+    if (c.font) description.font = font;
+    const PcSetup setup = SetupFor(description, {"/games/molvek", "/home/player"});
+    EXPECT_EQ(setup.equipment_word, c.equipment_word);
+    EXPECT_EQ(setup.video_mode, c.video_mode);
+    EXPECT_EQ(setup.ega.bh, c.ega_bh);
+    EXPECT_EQ(setup.ega.bl, 3);
+    EXPECT_EQ(setup.refresh_control, 0x12);
+    EXPECT_EQ(setup.mouse_status, c.mouse_status);
+    EXPECT_EQ(setup.rom_font_8x16, c.font ? font : FontImage{});
+    EXPECT_EQ(setup.rom_font_8x14, std::vector<uint8_t>(c.rom_8x14_bytes, 0));
+    EXPECT_EQ(setup.bell, HostBell::kSpeaker);
+    EXPECT_FALSE(setup.sound);
+    EXPECT_EQ(setup.program_path, "/games/molvek");
+    EXPECT_EQ(setup.current_directory, "/home/player");
+  }
+}
+
 class PcMachineTest : public ::testing::Test {
  protected:
   HeadlessMachine machine;

@@ -55,8 +55,11 @@ class FakeHost : public Host {
   }
   int Presents() const { return presents_; }
   const std::vector<int64_t>& Beeps() const { return beeps_; }
+  const std::vector<uint16_t>& Steps() const { return steps_; }
+  int Flushes() const { return flushes_; }
   void Advance(int64_t ns) { now_ns_ += ns; }
 
+  HostDescription Description() const override { return {}; }
   int64_t Now_ns() override { return now_ns_; }
   void WaitForInput(int64_t until_ns, WaitPurpose, std::vector<HostEvent>& events) override {
     waits_.push_back({now_ns_, until_ns});
@@ -72,8 +75,11 @@ class FakeHost : public Host {
     now_ns_ = std::max(now_ns_, until_ns);
   }
   void Present(const PcFrame&) override { ++presents_; }
-  void SpeakerStep(uint16_t, int64_t) override {}
-  int64_t SpeakerFlush() override { return now_ns_; }
+  void SpeakerStep(uint16_t hz, int64_t) override { steps_.push_back(hz); }
+  int64_t SpeakerFlush() override {
+    ++flushes_;
+    return now_ns_;
+  }
   void Beep() override { beeps_.push_back(now_ns_); }
   bool Holding() const override { return holding_; }
   int64_t Stopped_ns() const override { return stopped_ns_; }
@@ -93,17 +99,15 @@ class FakeHost : public Host {
   std::vector<Wait> waits_;
   int presents_ = 0;
   std::vector<int64_t> beeps_;
+  std::vector<uint16_t> steps_;
+  int flushes_ = 0;
   bool holding_ = false;
   int64_t stopped_ns_ = 0;
 };
 
 HostKey KeyY() { return HostKey{KeyWord{'y', scan::kY}}; }
-HostMouse Press(int column, int row) {
-  return HostMouse{HostMouseAction::kPress, kLeftButton, column, row};
-}
-HostMouse Release(int column, int row) {
-  return HostMouse{HostMouseAction::kRelease, 0, column, row};
-}
+HostMouse Press(int column, int row) { return HostMouse{kLeftButton, column, row}; }
+HostMouse Release(int column, int row) { return HostMouse{0, column, row}; }
 
 class PcWaitsTest : public ::testing::Test {
  protected:
@@ -193,6 +197,9 @@ TEST_F(PcWaitsTest, TheSleepEndsWhereTheHookActs) {
       {"no hook: only input ends it", TickHook(), 0},
       {"a hook that says nothing may act on the next tick", TickHook([] {}), 1},
       {"a hook that acts on its seventh tick", TickHook([] {}, [] { return int64_t{7}; }), 7},
+      {"a hook that acts just beyond the longest wait",
+       TickHook([] {}, [] { return TicksBy(kLongestWait_ns) + 2; }), 0},
+      {"a hook that says it acts at the end of time", TickHook([] {}, [] { return INT64_MAX; }), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +253,25 @@ TEST_F(PcWaitsTest, BellsWithin100msOfTheLastOneRungAreDropped) {
     machine.Bell();
   }
   EXPECT_EQ(host.Beeps(), (std::vector<int64_t>{0, 100 * kMs, 250 * kMs, 400 * kMs}));
+}
+
+// A host without a bell of its own hears the BIOS's beep on its speaker: 896 Hz for 250 ms,
+// handed over whole; a host without sound hears nothing, and is asked for nothing.
+TEST(PcBellTest, TheBiosBeepSoundsOnTheSpeakerOfAHostWithoutABell) {
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "with sound" : "without sound");
+    FakeHost host;
+    PcSetup setup;
+    setup.bell = HostBell::kSpeaker;
+    setup.sound = sound;
+    PcMachine machine(host, setup);
+    machine.Bell();
+    EXPECT_TRUE(host.Beeps().empty());
+    EXPECT_EQ(host.Steps(), std::vector<uint16_t>(sound ? 5000 : 0, 896));
+    EXPECT_EQ(host.Flushes(), sound ? 1 : 0);
+    // The program goes on at once: the beep is not waited for.
+    EXPECT_EQ(host.Now_ns(), 0);
+  }
 }
 
 TEST_F(PcWaitsTest, APasteIntoAFullKeyBufferRingsAtMostOneBellPer100ms) {

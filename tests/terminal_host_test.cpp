@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/pc/pc_machine.h"
 #include "terminal_test_support.h"
 
 namespace molvek {
@@ -85,8 +86,8 @@ std::string Describe(const HostEvent& event) {
   if (const auto* key = std::get_if<HostKey>(&event)) {
     std::snprintf(text.data(), text.size(), "key %02x %02x", key->key.character, key->key.scan);
   } else if (const auto* mouse = std::get_if<HostMouse>(&event)) {
-    std::snprintf(text.data(), text.size(), "mouse %d %d %d %d", static_cast<int>(mouse->action),
-                  mouse->buttons, mouse->column, mouse->row);
+    std::snprintf(text.data(), text.size(), "mouse %d %d %d", mouse->buttons, mouse->column,
+                  mouse->row);
   } else {
     return "break";
   }
@@ -169,7 +170,7 @@ TEST_P(TerminalHostSetupTest, ThePcAnswersAsTheTerminalShows) {
         std::string error;
         const std::unique_ptr<TerminalHost> host = TerminalHost::Open(error);
         if (!host) return 1;
-        const PcSetup setup = host->Setup();
+        const PcSetup setup = SetupFor(host->Description(), ProcessFolders());
         std::array<char, 96> text{};
         std::snprintf(text.data(), text.size(), "mode %d equipment %04x ega %d %d mouse %04x",
                       setup.video_mode, setup.equipment_word, setup.ega.bh, setup.ega.bl,
@@ -236,8 +237,8 @@ TEST_F(TerminalHostTest, BytesAndSignalsBecomeEventsInOrder) {
   EXPECT_EQ(Reported(),
             "open\n"
             "key 61 1e\n"
-            "mouse 1 1 24 12\n"
-            "mouse 2 0 24 12\n"
+            "mouse 1 24 12\n"
+            "mouse 0 24 12\n"
             "key 1b 01\n"
             "break\n"
             "closed by 15\n"

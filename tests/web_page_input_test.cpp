@@ -92,11 +92,9 @@ TEST(WebPointerTest, ReportsMotionPressesAndReleasesOnCells) {
   held = TranslatePointer(held, 2000, -7, 0, events);
   EXPECT_EQ(held, 0);
   const std::vector<HostEvent> expected = {
-      HostMouse{HostMouseAction::kMotion, 0, 11, 3},
-      HostMouse{HostMouseAction::kPress, kLeftButton, 11, 3},
-      HostMouse{HostMouseAction::kRelease, 0, 79, 24},
-      HostMouse{HostMouseAction::kPress, kRightButton, 79, 24},
-      HostMouse{HostMouseAction::kRelease, 0, 79, 0},
+      HostMouse{0, 11, 3},  HostMouse{kLeftButton, 11, 3},
+      HostMouse{0, 79, 24}, HostMouse{kRightButton, 79, 24},
+      HostMouse{0, 79, 0},
   };
   EXPECT_EQ(events, expected);
 }

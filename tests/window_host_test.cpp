@@ -65,7 +65,7 @@ class WindowHostTest : public ::testing::Test {
     host_ = WindowHost::Open(rom_font_, WindowOptions{DotMode::kNineDots, 2, false, {}, sdl}, error,
                              [this] { return SteadyNow_ns() + offset_ns_; });
     ASSERT_NE(host_, nullptr) << error;
-    machine_ = std::make_unique<PcMachine>(*host_, host_->Setup());
+    machine_ = std::make_unique<PcMachine>(*host_, ProcessFolders());
   }
   void TearDown() override {
     machine_.reset();
@@ -176,11 +176,11 @@ TEST_F(WindowHostTest, MouseGivesTheCellUnderTheDeviceWhateverTheScale) {
     events.insert(events.end(), more.begin(), more.end());
   }
   EXPECT_EQ(events, (std::vector<HostEvent>{
-                        HostMouse{HostMouseAction::kMotion, 0, 10, 5},
-                        HostMouse{HostMouseAction::kPress, kLeftButton, 24, 12},
-                        HostMouse{HostMouseAction::kRelease, 0, 24, 12},
-                        HostMouse{HostMouseAction::kPress, kRightButton, 0, 0},
-                        HostMouse{HostMouseAction::kRelease, 0, 0, 0},
+                        HostMouse{0, 10, 5},
+                        HostMouse{kLeftButton, 24, 12},
+                        HostMouse{0, 24, 12},
+                        HostMouse{kRightButton, 0, 0},
+                        HostMouse{0, 0, 0},
                     }));
 }
 
@@ -272,7 +272,7 @@ TEST_F(WindowHostTest, ChangedRectanglesMakeTheSamePictureAsAWholeRedraw) {
   PushMotion(5 + (24 * 9 + 4) * 3, 3 + (12 * 16 + 8) * 3);
   std::vector<HostEvent> events = Wait();
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), (HostEvent{HostMouse{HostMouseAction::kMotion, 0, 24, 12}}));
+  EXPECT_EQ(events.back(), (HostEvent{HostMouse{0, 24, 12}}));
 }
 
 TEST_F(WindowHostTest, WaitsSleepUntilTheDeadlineAndTicksFollowTheHostsClock) {

@@ -13,17 +13,7 @@ namespace molvek::testing {
 
 namespace {
 
-// The headless machine with the console font as its ROM font.
-class ConsoleFontMachine : public HeadlessMachine {
- public:
-  explicit ConsoleFontMachine(HeadlessSetup setup) : HeadlessMachine(std::move(setup)) {}
-  RomFont GetFontInformation(uint8_t) override {
-    const FontImage font = ConsoleFont();
-    return RomFont{std::vector<uint8_t>(font.begin(), font.end()), kFontLines};
-  }
-};
-
-ScreenShot RunUntilScriptEnds(ConsoleFontMachine& machine) {
+ScreenShot RunUntilScriptEnds(HeadlessMachine& machine) {
   ProgramRun run(machine);
   try {
     run.Execute();
@@ -53,7 +43,8 @@ ScreenShot IntroScreenShot() {
   TempDir dir;
   HeadlessSetup setup;
   setup.current_directory = dir.path();
-  ConsoleFontMachine machine(setup);
+  setup.rom_font = ConsoleFont();  // the console font as the ROM's
+  HeadlessMachine machine(setup);
   return RunUntilScriptEnds(machine);
 }
 
@@ -61,7 +52,8 @@ ScreenShot GameScreenShot() {
   TempDir dir;
   HeadlessSetup setup;
   setup.current_directory = dir.path();
-  ConsoleFontMachine machine(setup);
+  setup.rom_font = ConsoleFont();  // the console font as the ROM's
+  HeadlessMachine machine(setup);
   // Each key a little after the last: the questions flush the keyboard before they ask.
   for (char c : std::string_view("ynbob\r")) machine.Key(KeyForAscii(static_cast<uint8_t>(c)), 10);
   return RunUntilScriptEnds(machine);

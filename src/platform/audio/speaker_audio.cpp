@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -175,6 +176,11 @@ void SpeakerAudio::QueuePending() {
   device_->sdl().SDL_QueueAudio(device_->id_, pending_.data(),
                                 static_cast<Uint32>(pending_.size() * sizeof(pending_[0])));
   pending_.clear();
+}
+
+int64_t SpeakerAudio::OffOn(int64_t now_ns) {
+  const int64_t heard_ns = Off();
+  return now_ns + std::max<int64_t>(0, heard_ns - Now_ns());
 }
 
 int64_t SpeakerAudio::Off() {

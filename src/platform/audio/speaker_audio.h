@@ -31,6 +31,8 @@ class SpeakerAudio {
   // Hands the tones set since the last Off to the device and returns the time, on the
   // steady clock (Now_ns), by which they will have been played.
   int64_t Off();
+  // The same, told on another clock that reads `now_ns` at this moment (a host's).
+  int64_t OffOn(int64_t now_ns);
   // Stops any sound at once and gives the device back; later tones are silent.
   void Close();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/program_end.h"
+#include "platform/vga/screen_cell.h"
 #include "platform/vga/us_keyboard.h"
 
 namespace molvek {
@@ -20,6 +21,10 @@ PcSetup ToPcSetup(const HeadlessSetup& setup) {
   pc.mouse_status = setup.mouse_status;
   pc.program_path = setup.program_path;
   pc.current_directory = setup.current_directory;
+  if (setup.rom_font) {
+    pc.rom_font_8x16 = *setup.rom_font;
+    return pc;
+  }
   pc.rom_font_8x14.resize(size_t{kFontCharacters} * 14);
   for (int code = 0; code < kFontCharacters; ++code) {
     for (int line = 0; line < kFontLines; ++line) {
@@ -83,20 +88,20 @@ void HeadlessHost::Idle(uint32_t ms) { Add({Event::Kind::kIdle, Ms(ms), {}, 0, 0
 
 // --- Host.
 
+HostDescription HeadlessHost::Description() const {
+  HostDescription description;
+  description.bell = HostBell::kOwn;
+  return description;
+}
+
 void HeadlessHost::Apply(const Event& event, std::vector<HostEvent>& events) {
   switch (event.kind) {
     case Event::Kind::kKey:
       events.emplace_back(HostKey{event.key, event.shift_flags});
       break;
     case Event::Kind::kMouse: {
-      HostMouseAction action = HostMouseAction::kMotion;
-      if ((event.buttons & ~buttons_) != 0) {
-        action = HostMouseAction::kPress;
-      } else if ((buttons_ & ~event.buttons) != 0) {
-        action = HostMouseAction::kRelease;
-      }
-      buttons_ = event.buttons;
-      events.emplace_back(HostMouse{action, event.buttons, event.column - 1, event.row - 1});
+      const ScreenCell cell = ClampedCell(event.column - 1, event.row - 1);
+      events.emplace_back(HostMouse{event.buttons, cell.column, cell.row});
       break;
     }
     case Event::Kind::kEvents:
@@ -155,16 +160,6 @@ int64_t HeadlessHost::SpeakerFlush() {
 
 HeadlessMachine::HeadlessMachine(HeadlessSetup setup)
     : PcMachine(static_cast<HeadlessHost&>(*this), ToPcSetup(setup)) {}
-
-void HeadlessMachine::MouseShowPointer() {
-  ++show_calls_;
-  PcMachine::MouseShowPointer();
-}
-
-void HeadlessMachine::MouseHidePointer() {
-  ++hide_calls_;
-  PcMachine::MouseHidePointer();
-}
 
 std::string HeadlessMachine::RowText(int row) const {
   std::string text;

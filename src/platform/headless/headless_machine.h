@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ class HeadlessHost : public Host {
   int Presents() const { return presents_; }
 
   // --- Host.
+  // A colour screen, a mouse, a tone log and a bell counter.
+  HostDescription Description() const override;
   int64_t Now_ns() override { return now_ns_; }
   void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
   void Present(const PcFrame&) override { ++presents_; }
@@ -87,7 +90,6 @@ class HeadlessHost : public Host {
   int64_t now_ns_ = 0;
   int64_t last_event_ns_ = 0;
   std::deque<Event> script_;
-  uint16_t buttons_ = 0;
   std::vector<ToneEntry> tones_;
   int64_t sound_end_ns_ = 0;
   int bells_ = 0;
@@ -101,6 +103,9 @@ struct HeadlessSetup {
   EgaInformation ega{0, 3};
   uint8_t refresh_control = 0x12;  // a VGA answers 12h
   uint16_t mouse_status = 0xFFFF;  // 0: no driver
+  // The ROM's font, answered for every selector; none: deterministic shapes of 16 and 14
+  // lines (RomFontByte).
+  std::optional<FontImage> rom_font;
   std::filesystem::path program_path = "/nonexistent/molvek";
   std::filesystem::path current_directory = ".";
 };
@@ -111,8 +116,8 @@ class HeadlessMachine : public HeadlessHost, public PcMachine {
   explicit HeadlessMachine(HeadlessSetup setup = {});
 
   using HeadlessHost::Now_ns;
-  int DriverShowCalls() const { return show_calls_; }
-  int DriverHideCalls() const { return hide_calls_; }
+  int DriverShowCalls() const { return Driver().ShowCalls(); }
+  int DriverHideCalls() const { return Driver().HideCalls(); }
   // A ROM font shape the machine answers with: the same deterministic bytes every run.
   static uint8_t RomFontByte(int code, int line) { return static_cast<uint8_t>(code * 7 + line); }
 
@@ -121,13 +126,6 @@ class HeadlessMachine : public HeadlessHost, public PcMachine {
   std::string RowAttributes(int row) const;
   uint8_t CharAt(int column, int row) const;
   uint8_t AttrAt(int column, int row) const;
-
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-
- private:
-  int show_calls_ = 0;
-  int hide_calls_ = 0;
 };
 
 // The key word a US keyboard gives for a printable ASCII character.

@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,14 +33,11 @@ struct HostKey {
   friend bool operator==(const HostKey&, const HostKey&) = default;
 };
 
-enum class HostMouseAction : uint8_t { kMotion, kPress, kRelease };
-
-// The mouse: what happened, the buttons held after it (kLeftButton, kRightButton,
-// kMiddleButton) and the text cell under the device, counted from 0. A host clamps the cell
-// to the screen; the PC keeps the pointer in the range the program set and drops presses
-// made outside it.
+// The mouse: the buttons held (kLeftButton, kRightButton, kMiddleButton) and the text cell
+// under the device, counted from 0. A host keeps the cell on the screen (CellAtPixel and
+// ClampedCell in vga/screen_cell.h); the PC tells presses from the buttons held before, keeps
+// the pointer in the range the program set and drops presses made outside it.
 struct HostMouse {
-  HostMouseAction action = HostMouseAction::kMotion;
   uint16_t buttons = 0;
   int column = 0;
   int row = 0;
@@ -75,6 +73,42 @@ struct PcFrame {
   std::bitset<kFontCharacters> loaded;
 };
 
+// What kind of screen the host shows the PC's text on.
+enum class HostDisplay : uint8_t {
+  kColour,      // colours: the PC is a VGA in 80 x 25 colour text
+  kMonochrome,  // no colours: the PC is a VGA on a monochrome monitor, 80 x 25 mono text
+};
+
+// How the console's bell sounds.
+enum class HostBell : uint8_t {
+  kOwn,      // the host has a bell of its own (a terminal's): the PC rings it with Beep
+  kSpeaker,  // the PC sounds the BIOS's beep on the host's speaker
+};
+
+// What a host is, as far as the PC cares: the PC makes the old PC's answers from it (the
+// equipment word, the video mode, the adapter's answers, the mouse driver's status, the ROM
+// fonts), once, when it is made.
+struct HostDescription {
+  HostDisplay display = HostDisplay::kColour;
+  bool mouse = true;  // a pointing device: the PC has a mouse driver
+  bool sound = true;  // the speaker's steps are heard
+  HostBell bell = HostBell::kOwn;
+  // The VGA font the host draws the text with, which the ROM answers with; none for a host
+  // that draws with a font of its own (a terminal's), whose ROM answers blank shapes.
+  std::optional<FontImage> font;
+};
+
+// Each tone the program sets lasts this long: a sweep of 2,101 tones takes 105 ms.
+inline constexpr int64_t kSpeakerStep_ns = 50'000;
+
+// a + b, held at the ends of int64_t instead of overflowing: deadlines built from answers
+// with no bound of their own (a tick hook's, a clock's) stay in range.
+constexpr int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 // A monotonic clock in nanoseconds. Hosts take theirs as a dependency, so a test can move it.
 using HostClock = std::function<int64_t()>;
 
@@ -88,6 +122,9 @@ inline int64_t SteadyNow_ns() {
 class Host {
  public:
   virtual ~Host() = default;
+
+  // What this host is; asked once, when the PC on it is made.
+  virtual HostDescription Description() const = 0;
 
   // A monotonic clock in nanoseconds; the PC's ticks and pacing follow it.
   virtual int64_t Now_ns() = 0;
@@ -112,8 +149,9 @@ class Host {
   // The PC waits at least as long as the steps last, whatever a host returns.
   virtual int64_t SpeakerFlush() = 0;
 
-  // The console's bell (character 7, and a full key buffer).
-  virtual void Beep() = 0;
+  // The console's bell (character 7, and a full key buffer), for a host with a bell of its own
+  // (HostBell::kOwn); the PC sounds the others' on their speaker.
+  virtual void Beep() {}
 
   // True while the display cannot show the PC's screen and tells the player so instead (a
   // terminal too small for it): the game waits. Meanwhile no time passes for the program (no

@@ -23,10 +23,14 @@ void MouseDriverState::Reset() {
 }
 
 void MouseDriverState::Show() {
+  ++show_calls_;
   if (show_counter_ < 0) ++show_counter_;
 }
 
-void MouseDriverState::Hide() { --show_counter_; }
+void MouseDriverState::Hide() {
+  ++hide_calls_;
+  --show_counter_;
+}
 
 void MouseDriverState::SetPosition(uint16_t x, uint16_t y) {
   x_ = Snap(x);

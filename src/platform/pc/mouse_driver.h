@@ -17,6 +17,9 @@ class MouseDriverState {
   void Show();  // function 1
   void Hide();  // function 2
   bool Visible() const { return show_counter_ >= 0; }
+  // How often functions 1 and 2 were called since the driver was loaded, whatever they did.
+  int ShowCalls() const { return show_calls_; }
+  int HideCalls() const { return hide_calls_; }
   MouseStatus Status() const { return {buttons_, x_, y_}; }
   void SetPosition(uint16_t x, uint16_t y);                 // function 4, clamped to the range
   void SetHorizontalRange(uint16_t min_x, uint16_t max_x);  // function 7
@@ -47,6 +50,8 @@ class MouseDriverState {
   uint16_t min_y_ = 0;
   uint16_t max_y_ = 199;
   int show_counter_ = -1;
+  int show_calls_ = 0;
+  int hide_calls_ = 0;
   uint16_t screen_mask_ = 0x77FF;
   uint16_t cursor_mask_ = 0x7700;
 };

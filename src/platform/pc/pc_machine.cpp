@@ -11,18 +11,52 @@ namespace molvek {
 namespace {
 
 constexpr uint16_t kBlankCell = 0x0720;
+constexpr uint16_t kColourEquipment = 0x0020;      // initial video mode 80 x 25 colour
+constexpr uint16_t kMonochromeEquipment = 0x0030;  // initial video mode 80 x 25 monochrome
+constexpr size_t kFont8x14Bytes = size_t{kFontCharacters} * 14;
+// The last tick whose time TickTime_ns tells within int64_t with room to spare (over two
+// centuries of ticks): a tick beyond it is as good as never.
+constexpr int64_t kLastTick = kTickPeriodDenominator * 100'000;
 
 bool IsCtrlC(const KeyWord& key) { return key == KeyWord{0x03, scan::kC}; }
 
 }  // namespace
 
-void SetProcessPaths(PcSetup& setup) {
+PcFolders ProcessFolders() {
+  PcFolders folders;
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  setup.program_path = error ? std::filesystem::path() : program;
+  folders.program_path = error ? std::filesystem::path() : program;
   std::filesystem::path folder = std::filesystem::current_path(error);
-  setup.current_directory = error ? std::filesystem::path(".") : folder;
+  folders.current_directory = error ? std::filesystem::path(".") : folder;
+  return folders;
 }
+
+PcSetup SetupFor(const HostDescription& description, PcFolders folders) {
+  PcSetup setup;
+  const bool colour = description.display == HostDisplay::kColour;
+  setup.equipment_word = colour ? kColourEquipment : kMonochromeEquipment;
+  setup.video_mode = colour ? 3 : 7;
+  setup.ega = {static_cast<uint8_t>(colour ? 0 : 1), 3};
+  setup.refresh_control = 0x12;  // a VGA
+  // A host with a mouse always has the driver, even when the device never moves (a terminal
+  // that sends no mouse reports is played by keys).
+  setup.mouse_status = description.mouse ? 0xFFFF : 0;
+  setup.bell = description.bell;
+  setup.sound = description.sound;
+  if (description.font) {
+    setup.rom_font_8x16 = *description.font;
+  } else {
+    // The host's own font stands in for the ROM fonts; their shapes are never needed.
+    setup.rom_font_8x14.assign(kFont8x14Bytes, 0);
+  }
+  setup.program_path = std::move(folders.program_path);
+  setup.current_directory = std::move(folders.current_directory);
+  return setup;
+}
+
+PcMachine::PcMachine(Host& host, PcFolders folders)
+    : PcMachine(host, SetupFor(host.Description(), std::move(folders))) {}
 
 PcMachine::PcMachine(Host& host, PcSetup setup) : host_(host), setup_(std::move(setup)) {
   Video().fill(kBlankCell);
@@ -61,26 +95,29 @@ void PcMachine::Refresh() {
 // --- Time and input.
 
 int64_t PcMachine::PcNow_ns() const {
-  if (holding_) return hold_began_ns_;
+  if (input_.holding) return hold_began_ns_;
   return host_.Now_ns() - host_.Stopped_ns() - held_ns_;
 }
 
 void PcMachine::FollowHolding() {
   const bool holding = host_.Holding() && !host_.Closed();
-  if (holding == holding_) return;
+  if (holding == input_.holding) return;
   if (holding) {
     hold_began_ns_ = PcNow_ns();
   } else {
     // The PC's clock goes on from where it stood.
     held_ns_ = host_.Now_ns() - host_.Stopped_ns() - hold_began_ns_;
   }
-  holding_ = holding;
+  Apply({holding ? PcInputKind::kHoldBegins : PcInputKind::kHoldEnds});
 }
 
 int64_t PcMachine::NextActingTick_ns() const {
   const TickHook& hook = CurrentTickHook();
   if (!hook) return INT64_MAX;
-  return start_ns_ + TickTime_ns(ticks_run_ + hook.TicksToAction());
+  // The hook's answer has no bound of its own: the sums saturate.
+  const int64_t tick = SaturatingAdd(ticks_run_, hook.TicksToAction());
+  if (tick > kLastTick) return INT64_MAX;
+  return SaturatingAdd(start_ns_, TickTime_ns(tick));
 }
 
 bool PcMachine::Pump(int64_t until_ns, WaitPurpose purpose) {
@@ -89,12 +126,12 @@ bool PcMachine::Pump(int64_t until_ns, WaitPurpose purpose) {
   // The host's deadline, on its own clock: the PC's deadline or the next tick that acts,
   // and no deadline at all while the game is held (the PC's clock stands still).
   const int64_t host_now_ns = host_.Now_ns();
-  int64_t wake_ns = host_now_ns + kLongestWait_ns;
-  if (!holding_) {
+  int64_t wake_ns = SaturatingAdd(host_now_ns, kLongestWait_ns);
+  if (!input_.holding) {
     const int64_t pc_now_ns = PcNow_ns();
     const int64_t pc_wake_ns = std::min(until_ns, NextActingTick_ns());
-    if (pc_wake_ns < pc_now_ns + kLongestWait_ns) {
-      wake_ns = host_now_ns + std::max<int64_t>(0, pc_wake_ns - pc_now_ns);
+    if (pc_wake_ns < SaturatingAdd(pc_now_ns, kLongestWait_ns)) {
+      wake_ns = SaturatingAdd(host_now_ns, std::max<int64_t>(0, pc_wake_ns - pc_now_ns));
     }
   }
   // Events are handled from a buffer of their own: a tick hook may wait again.
@@ -105,40 +142,22 @@ bool PcMachine::Pump(int64_t until_ns, WaitPurpose purpose) {
   FollowHolding();
   bool arrived = false;
   for (const HostEvent& event : events) {
-    if (!holding_) {
-      Handle(event);
-      arrived = true;
-      continue;
-    }
     // While the game waits, only a break gets through; a button pressed meanwhile is no click.
-    if (const auto* key = std::get_if<HostKey>(&event)) {
-      if (extended_break_ && IsCtrlC(key->key)) break_pending_ = true;
-    } else if (const auto* mouse = std::get_if<HostMouse>(&event)) {
-      const auto pressed = static_cast<uint16_t>(mouse->buttons & ~buttons_held_);
-      buttons_ignored_ |= pressed;
-      buttons_held_ = mouse->buttons;
-      buttons_ignored_ &= buttons_held_;
-      driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
-    } else {
-      break_pending_ = true;
-    }
+    if (!input_.holding) arrived = true;
+    Handle(event);
   }
   events.clear();
   events_.swap(events);
   RunDueTicks();
-  if (break_pending_) {
-    break_pending_ = false;
-    throw BreakEnd{};
-  }
+  if (Apply({PcInputKind::kSettle}).end_program) throw BreakEnd{};
   return arrived;
 }
 
 void PcMachine::Handle(const HostEvent& event) {
   if (const auto* key = std::get_if<HostKey>(&event)) {
-    // With break checking on, the system notices Ctrl-C at once and ends the program.
-    if (extended_break_ && IsCtrlC(key->key)) {
-      break_pending_ = true;
-    } else if (keys_.size() >= kKeyBufferSize) {
+    const PcInputKind kind = IsCtrlC(key->key) ? PcInputKind::kCtrlC : PcInputKind::kKey;
+    if (!Apply({kind}).take_key) return;
+    if (keys_.size() >= kKeyBufferSize) {
       RingBell();
     } else {
       keys_.push_back(*key);
@@ -146,25 +165,22 @@ void PcMachine::Handle(const HostEvent& event) {
   } else if (const auto* mouse = std::get_if<HostMouse>(&event)) {
     HandleMouse(*mouse);
   } else {
-    break_pending_ = true;
+    Apply({PcInputKind::kBreak});
   }
 }
 
 void PcMachine::HandleMouse(const HostMouse& mouse) {
-  const int column = std::clamp(mouse.column, 0, kScreenColumns - 1);
-  const int row = std::clamp(mouse.row, 0, kScreenRows - 1);
-  // A button pressed while the device is outside the range the pointer is held in is no
-  // click, as long as that button stays down.
-  const auto pressed = static_cast<uint16_t>(mouse.buttons & ~buttons_held_);
-  if (pressed != 0 && !driver_.CellInRange(column, row)) buttons_ignored_ |= pressed;
-  buttons_held_ = mouse.buttons;
-  buttons_ignored_ &= buttons_held_;
-  // A press and its release can arrive together (a quick tap, a remote link), or while the
-  // machine sleeps between two looks of a polling program: the program must still see the
-  // button down once, as its loop would have seen it.
-  if (reading_mouse_) buttons_latched_ |= static_cast<uint16_t>(pressed & ~buttons_ignored_);
-  driver_.MoveToCell(column, row);
-  driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
+  const bool in_range = driver_.CellInRange(mouse.column, mouse.row);
+  if (Apply({PcInputKind::kMouse, mouse.buttons, in_range}).move_pointer) {
+    driver_.MoveToCell(mouse.column, mouse.row);
+  }
+  driver_.SetButtons(input_.DriverButtons());
+}
+
+PcInputStep PcMachine::Apply(PcInputEvent event) {
+  const PcInputStep step = NextPcInput(input_, event);
+  input_ = step.next;
+  return step;
 }
 
 void PcMachine::RunDueTicks() {
@@ -186,17 +202,6 @@ void PcMachine::RunDueTicks() {
     ++ticks_run_;
     RunTick();
   }
-}
-
-void PcMachine::BeginMouseReading() {
-  if (reading_mouse_) return;
-  reading_mouse_ = true;
-  buttons_latched_ = static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_);
-}
-
-void PcMachine::EndMouseReading() {
-  reading_mouse_ = false;
-  buttons_latched_ = 0;
 }
 
 void PcMachine::WaitUntil(int64_t target_ns) {
@@ -268,7 +273,7 @@ KeyWord PcMachine::ReadKey() {
 bool PcMachine::KeyAvailable() {
   if (host_.Closed()) return true;
   Refresh();
-  if (!reading_mouse_) {
+  if (!input_.reading) {
     // What came while the program was busy elsewhere is taken in as such first.
     Pump(PcNow_ns(), WaitPurpose::kInput);
     BeginMouseReading();
@@ -293,7 +298,7 @@ bool PcMachine::KeyAvailableNow() {
 uint16_t PcMachine::MouseResetDriver() {
   if (setup_.mouse_status == 0) return 0;
   driver_.Reset();
-  driver_.SetButtons(static_cast<uint16_t>(buttons_held_ & ~buttons_ignored_));
+  driver_.SetButtons(input_.DriverButtons());
   EndMouseReading();
   return setup_.mouse_status;
 }
@@ -301,14 +306,9 @@ uint16_t PcMachine::MouseResetDriver() {
 MouseStatus PcMachine::MouseQuery() {
   Refresh();
   Pump(PcNow_ns(), WaitPurpose::kInput);
-  BeginMouseReading();
+  const uint16_t buttons = Apply({PcInputKind::kQuery}).answer;
   MouseStatus status = driver_.Status();
-  if (host_.Closed()) {
-    status.buttons = 0;
-    return status;
-  }
-  status.buttons |= buttons_latched_;
-  buttons_latched_ = 0;
+  status.buttons = host_.Closed() ? 0 : buttons;
   return status;
 }
 
@@ -348,7 +348,24 @@ void PcMachine::RingBell() {
   if (bell_rung_ && now_ns - last_bell_ns_ < kBellGap_ns) return;
   bell_rung_ = true;
   last_bell_ns_ = now_ns;
-  host_.Beep();
+  if (setup_.bell == HostBell::kOwn) {
+    host_.Beep();
+  } else if (setup_.sound) {
+    SoundBeep();
+  }
+}
+
+void PcMachine::SoundBeep() {
+  // Handed to the speaker whole, without waiting for it: the program goes on meanwhile.
+  const int64_t now_ns = host_.Now_ns();
+  for (int64_t step = 0; step < kBiosBeep_ns / kSpeakerStep_ns; ++step) {
+    host_.SpeakerStep(kBiosBeep_hz, now_ns + step * kSpeakerStep_ns);
+  }
+  host_.SpeakerFlush();
+}
+
+void PcMachine::SetExtendedBreak(bool on) {
+  Apply({on ? PcInputKind::kBreakCheckingOn : PcInputKind::kBreakCheckingOff});
 }
 
 void PcMachine::Delay(uint32_t ms) { WaitUntil(PcNow_ns() + int64_t{ms} * 1'000'000); }

@@ -16,11 +16,9 @@
 #include "platform/pc/closing_keys.h"
 #include "platform/pc/host.h"
 #include "platform/pc/mouse_driver.h"
+#include "platform/pc/pc_input.h"
 
 namespace molvek {
-
-// Each tone the program sets lasts this long: a sweep of 2,101 tones takes 105 ms.
-inline constexpr int64_t kSpeakerStep_ns = 50'000;
 
 // The BIOS keyboard buffer holds 15 keys; a key typed into a full buffer is refused with a
 // beep.
@@ -34,6 +32,10 @@ inline constexpr int64_t kBellGap_ns = 100'000'000;
 // after this long; the PC then simply waits again.
 inline constexpr int64_t kLongestWait_ns = 3'600'000'000'000;
 
+// The BIOS's beep, sounded on the speaker of a host without a bell of its own.
+inline constexpr uint16_t kBiosBeep_hz = 896;
+inline constexpr int64_t kBiosBeep_ns = 250'000'000;
+
 // The hardware the PC has, as its BIOS and driver report it.
 struct PcSetup {
   uint16_t equipment_word = 0x0020;  // initial video mode 80 x 25 colour
@@ -41,6 +43,8 @@ struct PcSetup {
   EgaInformation ega{0, 3};
   uint8_t refresh_control = 0x12;  // a VGA answers 12h
   uint16_t mouse_status = 0xFFFF;  // what driver function 0 returns; 0: no driver
+  HostBell bell = HostBell::kOwn;
+  bool sound = true;  // the speaker is heard
   // The ROM fonts: 8 x 16 (what a VGA answers for every selector) and, when given, the 8 x 14
   // font answered for selector 02h (256 x 14 bytes).
   FontImage rom_font_8x16{};
@@ -49,11 +53,25 @@ struct PcSetup {
   std::filesystem::path current_directory = ".";
 };
 
-// The program file and the working folder of this process, for a PC that runs on it.
-void SetProcessPaths(PcSetup& setup);
+// Where the PC finds the program's own file, and the folder plain file names are relative to.
+struct PcFolders {
+  std::filesystem::path program_path;
+  std::filesystem::path current_directory = ".";
+};
 
+// The program file and the working folder of this process.
+PcFolders ProcessFolders();
+
+// The old PC's answers for a host such as `description` tells.
+PcSetup SetupFor(const HostDescription& description, PcFolders folders);
+
+// Every service of the old PC is final: it is written here once. The headless test machine
+// is this PC with a scripted host beside it, and changes none of them.
 class PcMachine : public Machine {
  public:
+  // The PC a host makes, by what it says it is.
+  PcMachine(Host& host, PcFolders folders);
+  // A PC with the answers given as they are (test machines of every kind of PC).
   PcMachine(Host& host, PcSetup setup);
 
   // Shows the screen as it is now (the waits do this on their own), when anything in it
@@ -70,7 +88,7 @@ class PcMachine : public Machine {
   uint16_t CursorShape() const { return cursor_shape_; }
   int CursorColumn() const { return cursor_column_; }
   int CursorRow() const { return cursor_row_; }
-  bool ExtendedBreak() const { return extended_break_; }
+  bool ExtendedBreak() const { return input_.break_checking; }
   const MouseDriverState& Driver() const { return driver_; }
   // The font image last loaded, as the program handed it over (256 x bytes per character).
   const std::vector<uint8_t>& LoadedFont() const { return loaded_font_; }
@@ -79,43 +97,43 @@ class PcMachine : public Machine {
   const FontImage& Font() const { return font_; }
 
   // --- Machine.
-  uint16_t EquipmentWord() const override { return setup_.equipment_word; }
-  uint8_t VideoMode() const override { return setup_.video_mode; }
-  void FlushKeyBuffer() override;
-  void SetCursorShape(uint16_t cx) override { cursor_shape_ = cx; }
-  void SetCursorPosition(int column, int row) override {
+  uint16_t EquipmentWord() const final { return setup_.equipment_word; }
+  uint8_t VideoMode() const final { return setup_.video_mode; }
+  void FlushKeyBuffer() final;
+  void SetCursorShape(uint16_t cx) final { cursor_shape_ = cx; }
+  void SetCursorPosition(int column, int row) final {
     cursor_column_ = column;
     cursor_row_ = row;
   }
-  EgaInformation GetEgaInformation() override { return setup_.ega; }
-  uint8_t VideoRefreshControl() override { return setup_.refresh_control; }
-  RomFont GetFontInformation(uint8_t selector) override;
+  EgaInformation GetEgaInformation() final { return setup_.ega; }
+  uint8_t VideoRefreshControl() final { return setup_.refresh_control; }
+  RomFont GetFontInformation(uint8_t selector) final;
   void LoadUserFont(std::span<const uint8_t> image, uint16_t count, uint16_t first, uint8_t block,
-                    uint8_t bytes_per_char) override;
-  KeyWord ReadKey() override;
-  bool KeyAvailable() override;
-  bool KeyAvailableNow() override;
-  uint8_t ShiftFlags() override { return shift_flags_; }
-  uint16_t MouseResetDriver() override;
-  void MouseShowPointer() override { driver_.Show(); }
-  void MouseHidePointer() override { driver_.Hide(); }
-  MouseStatus MouseQuery() override;
-  void MouseSetPosition(uint16_t x, uint16_t y) override { driver_.SetPosition(x, y); }
-  void MouseSetHorizontalRange(uint16_t min_x, uint16_t max_x) override {
+                    uint8_t bytes_per_char) final;
+  KeyWord ReadKey() final;
+  bool KeyAvailable() final;
+  bool KeyAvailableNow() final;
+  uint8_t ShiftFlags() final { return shift_flags_; }
+  uint16_t MouseResetDriver() final;
+  void MouseShowPointer() final { driver_.Show(); }
+  void MouseHidePointer() final { driver_.Hide(); }
+  MouseStatus MouseQuery() final;
+  void MouseSetPosition(uint16_t x, uint16_t y) final { driver_.SetPosition(x, y); }
+  void MouseSetHorizontalRange(uint16_t min_x, uint16_t max_x) final {
     driver_.SetHorizontalRange(min_x, max_x);
   }
-  void MouseSetVerticalRange(uint16_t min_y, uint16_t max_y) override {
+  void MouseSetVerticalRange(uint16_t min_y, uint16_t max_y) final {
     driver_.SetVerticalRange(min_y, max_y);
   }
-  void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uint16_t cursor_mask) override;
-  void SpeakerTone(uint16_t hz) override;
-  void SpeakerOff() override;
-  void Bell() override { RingBell(); }
-  void Delay(uint32_t ms) override;
-  void SetExtendedBreak(bool on) override { extended_break_ = on; }
-  std::filesystem::path ProgramPath() const override { return setup_.program_path; }
-  std::filesystem::path CurrentDirectory() const override { return setup_.current_directory; }
-  bool DisplayClosed() const override { return host_.Closed(); }
+  void MouseSetTextPointer(uint16_t selector, uint16_t screen_mask, uint16_t cursor_mask) final;
+  void SpeakerTone(uint16_t hz) final;
+  void SpeakerOff() final;
+  void Bell() final { RingBell(); }
+  void Delay(uint32_t ms) final;
+  void SetExtendedBreak(bool on) final;
+  std::filesystem::path ProgramPath() const final { return setup_.program_path; }
+  std::filesystem::path CurrentDirectory() const final { return setup_.current_directory; }
+  bool DisplayClosed() const final { return host_.Closed(); }
 
  private:
   // What a frame showed, to tell whether anything changed since.
@@ -139,17 +157,19 @@ class PcMachine : public Machine {
   void FollowHolding();
   void Handle(const HostEvent& event);
   void HandleMouse(const HostMouse& mouse);
+  // Passes an event through the input rules.
+  PcInputStep Apply(PcInputEvent event);
   void RunDueTicks();
-  // The program begins to read the mouse (it polls): from here a press counts even when it
-  // is let go before the next query, and a button held now counts as pressed.
-  void BeginMouseReading();
-  // The program does something else (waits, sounds, reads a key): as the old driver showed
-  // only the buttons held when it was asked, a press made and let go meanwhile is gone.
-  void EndMouseReading();
+  // The program begins to read the mouse (it polls), or does something else (see
+  // PcInputKind::kBeginReading and kEndReading).
+  void BeginMouseReading() { Apply({PcInputKind::kBeginReading}); }
+  void EndMouseReading() { Apply({PcInputKind::kEndReading}); }
   // Runs ticks, takes input and shows the screen until the PC's clock reaches `target_ns`.
   void WaitUntil(int64_t target_ns);
   // The bell, but never twice within kBellGap_ns.
   void RingBell();
+  // The BIOS's beep on the host's speaker.
+  void SoundBeep();
 
   Host& host_;
   PcSetup setup_;
@@ -159,9 +179,8 @@ class PcMachine : public Machine {
   int64_t ticks_run_ = 0;
   bool in_tick_ = false;
 
-  // Holding the game: the host's time (stops left out) that the PC's clock lags behind it
-  // by, and while a hold lasts, the PC's time at which it began.
-  bool holding_ = false;
+  // Holding the game (input_.holding): the host's time (stops left out) that the PC's clock
+  // lags behind it by, and while a hold lasts, the PC's time at which it began.
   int64_t held_ns_ = 0;
   int64_t hold_began_ns_ = 0;
 
@@ -172,17 +191,13 @@ class PcMachine : public Machine {
   bool bell_rung_ = false;
   int64_t last_bell_ns_ = 0;  // host clock
 
+  // The buttons, the game held, break checking and breaks.
+  PcInputState input_;
   std::deque<HostKey> keys_;
   uint8_t shift_flags_ = 0;
-  bool extended_break_ = false;
-  bool break_pending_ = false;
   ClosingKeys closing_keys_;
 
   MouseDriverState driver_;
-  uint16_t buttons_held_ = 0;     // as the device reports them
-  uint16_t buttons_ignored_ = 0;  // pressed outside the pointer's range: not clicks
-  bool reading_mouse_ = false;    // the program polls the mouse (see BeginMouseReading)
-  uint16_t buttons_latched_ = 0;  // pressed while it polls, since the last query: down once
 
   uint16_t cursor_shape_ = 0x0607;
   int cursor_column_ = 1;

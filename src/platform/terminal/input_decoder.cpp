@@ -6,6 +6,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/vga/key_words.h"
+#include "platform/vga/screen_cell.h"
 #include "platform/vga/us_keyboard.h"
 
 namespace molvek {
@@ -486,23 +487,21 @@ void InputDecoder::DispatchMouse(int code, int column, int row, bool released,
     default:
       break;
   }
-  MouseAction action = MouseAction::kPress;
   if (motion) {
     // A move never presses a button: only a press report starts a click, and its release
     // ends it. The button a move names is not trusted either (urxvt names the last button
     // pressed long after its release); a move that names none corrects a release that was
     // lost, for instance outside the terminal's window.
-    action = MouseAction::kMotion;
     if (bit == 0) buttons_held_ = 0;
   } else if (released || bit == 0) {
     // X10 releases do not say which button: all count as released.
-    action = MouseAction::kRelease;
     buttons_held_ = bit == 0 ? 0 : static_cast<uint16_t>(buttons_held_ & ~bit);
   } else {
     buttons_held_ |= bit;
   }
-  events.emplace_back(
-      MouseInput{action, buttons_held_, std::max(column - 1, 0), std::max(row - 1, 0)});
+  // A terminal larger than the screen reports cells beyond it: they count as its edge.
+  const ScreenCell cell = ClampedCell(column - 1, row - 1);
+  events.emplace_back(MouseInput{buttons_held_, cell.column, cell.row});
 }
 
 }  // namespace molvek

@@ -20,10 +20,9 @@ namespace molvek {
 inline constexpr int64_t kEscapeTimeoutMs = 25;
 
 // One keystroke and one mouse report, as the PC takes them from its hosts: the key word with
-// its shift flags (Num Lock is always reported off), and what the mouse did with the buttons
-// held after it (driver bit order) at a text cell counted from 0.
+// its shift flags (Num Lock is always reported off), and the buttons held after the report
+// (driver bit order) at a text cell counted from 0, kept on the screen.
 using KeyInput = HostKey;
-using MouseAction = HostMouseAction;
 using MouseInput = HostMouse;
 
 using InputEvent = std::variant<KeyInput, MouseInput>;

@@ -14,8 +14,6 @@
 namespace molvek {
 namespace {
 
-constexpr uint16_t kColourEquipment = 0x0020;      // initial video mode 80 x 25 colour
-constexpr uint16_t kMonochromeEquipment = 0x0030;  // initial video mode 80 x 25 monochrome
 // A wait never sleeps longer than this in one go; the PC simply waits again.
 constexpr int64_t kLongestSleep_ns = 3'600'000'000'000;
 // The character of Ctrl-Z.
@@ -63,18 +61,14 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error, HostClock c
 
 TerminalHost::~TerminalHost() { Shutdown(nullptr); }
 
-PcSetup TerminalHost::Setup() const {
-  PcSetup setup;
-  const bool colour = screen_->Depth() != ColorDepth::kNone;
-  setup.equipment_word = colour ? kColourEquipment : kMonochromeEquipment;
-  setup.video_mode = colour ? 3 : 7;
-  setup.ega = {static_cast<uint8_t>(colour ? 0 : 1), 3};
-  // The driver is always there: a terminal that sends no mouse reports is played by keys.
-  setup.mouse_status = 0xFFFF;
-  // The terminal's own font stands in for the ROM fonts; their shapes are never needed.
-  setup.rom_font_8x14.assign(size_t{kFontCharacters} * 14, 0);
-  SetProcessPaths(setup);
-  return setup;
+HostDescription TerminalHost::Description() const {
+  HostDescription description;
+  description.display =
+      screen_->Depth() != ColorDepth::kNone ? HostDisplay::kColour : HostDisplay::kMonochrome;
+  description.mouse = true;
+  description.sound = true;
+  description.bell = HostBell::kOwn;
+  return description;
 }
 
 void TerminalHost::Shutdown(const PcFrame* last_frame) {
@@ -223,8 +217,7 @@ void TerminalHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) { speaker_.Tone(h
 
 int64_t TerminalHost::SpeakerFlush() {
   // The sound card counts on the steady clock; this host's clock may run elsewhere.
-  const int64_t heard_ns = speaker_.Off();
-  return Now_ns() + std::max<int64_t>(0, heard_ns - SpeakerAudio::Now_ns());
+  return speaker_.OffOn(Now_ns());
 }
 
 void TerminalHost::Beep() {

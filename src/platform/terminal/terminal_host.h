@@ -17,7 +17,6 @@
 
 #include "platform/audio/speaker_audio.h"
 #include "platform/pc/host.h"
-#include "platform/pc/pc_machine.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/signal_pipe.h"
 #include "platform/terminal/terminal_screen.h"
@@ -33,10 +32,6 @@ class TerminalHost final : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // The PC this terminal makes: colour or monochrome by what the terminal shows, a mouse
-  // driver when the terminal reports the mouse.
-  PcSetup Setup() const;
-
   // Gives the terminal back as it was found, with `last_frame` (if any) printed on it. Every
   // end of the program comes here; later calls do nothing. After a hang-up nothing written
   // can block.
@@ -49,6 +44,9 @@ class TerminalHost final : public Host {
   std::string RefusalNote() const { return screen_ ? screen_->RefusalNote() : refusal_note_; }
 
   // --- Host.
+  // Colour or monochrome by what the terminal shows; a mouse (a terminal that sends no mouse
+  // reports is played by keys), the sound card, the terminal's own bell and font.
+  HostDescription Description() const override;
   int64_t Now_ns() override { return clock_(); }
   // Sleeps in ppoll() on the terminal and the signal pipe, at most until an Esc sequence's
   // deadline; SIGINT comes as a break, a hang-up or SIGTERM closes the display.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vga/key_words.h"
+#include "platform/vga/screen_cell.h"
 #include "platform/vga/us_keyboard.h"
 
 namespace molvek {
@@ -169,26 +170,24 @@ std::optional<HostEvent> TranslateDomKey(const DomKey& key) {
 
 uint16_t TranslatePointer(uint16_t held, int x, int y, uint16_t buttons,
                           std::vector<HostEvent>& events) {
-  constexpr int kWidth = kScreenColumns * kWebCellWidth;
-  constexpr int kHeight = kScreenRows * kWebCellHeight;
-  const int column = std::clamp(x, 0, kWidth - 1) / kWebCellWidth;
-  const int row = std::clamp(y, 0, kHeight - 1) / kWebCellHeight;
+  const ScreenCell cell = CellAtPixel(x, y, kWebCellWidth, kWebCellHeight);
   buttons &= kLeftButton | kRightButton | kMiddleButton;
   if (buttons == held) {
-    events.push_back(HostMouse{HostMouseAction::kMotion, held, column, row});
+    events.push_back(HostMouse{held, cell.column, cell.row});
     return held;
   }
+  // One change at a time: each button let go, then each new one pressed.
   uint16_t now = held;
   for (const uint16_t bit : {kLeftButton, kRightButton, kMiddleButton}) {
     if ((held & bit) && !(buttons & bit)) {
       now = static_cast<uint16_t>(now & ~bit);
-      events.push_back(HostMouse{HostMouseAction::kRelease, now, column, row});
+      events.push_back(HostMouse{now, cell.column, cell.row});
     }
   }
   for (const uint16_t bit : {kLeftButton, kRightButton, kMiddleButton}) {
     if (!(held & bit) && (buttons & bit)) {
       now = static_cast<uint16_t>(now | bit);
-      events.push_back(HostMouse{HostMouseAction::kPress, now, column, row});
+      events.push_back(HostMouse{now, cell.column, cell.row});
     }
   }
   return now;

@@ -49,10 +49,10 @@ inline constexpr int kWebCellWidth = 9;
 inline constexpr int kWebCellHeight = 16;
 
 // The pointer's state as the page reports it: a point of the 720 x 400 canvas and the
-// buttons held (kLeftButton, kRightButton, kMiddleButton). Appends the mouse actions that
-// lead from `held` (the buttons held before) to it: a motion when no button changed,
-// otherwise a release for each button let go, then a press for each new one. Returns the
-// buttons held now.
+// buttons held (kLeftButton, kRightButton, kMiddleButton). Appends the mouse events that
+// lead from `held` (the buttons held before) to it, one button changed in each: a motion
+// when no button changed, otherwise a release for each button let go, then a press for each
+// new one. Returns the buttons held now.
 uint16_t TranslatePointer(uint16_t held, int x, int y, uint16_t buttons,
                           std::vector<HostEvent>& events);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/pc/pc_machine.h"
 #include "platform/web/page_input.h"
 #include "platform/web/page_words.h"
 #include "platform/web/web_page.h"
@@ -14,13 +13,20 @@ namespace {
 
 constexpr int kSampleRate = 48'000;
 constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
-// The console's beep: the BIOS's 896 Hz, for a quarter of a second.
-constexpr uint16_t kBellHz = 896;
-constexpr int64_t kBell_ns = 250'000'000;
 
 }  // namespace
 
-WebHost::WebHost() : wave_(kSpeakerStep_ns, kSampleRate) {}
+WebHost::WebHost(const FontImage& font) : font_(font), wave_(kSpeakerStep_ns, kSampleRate) {}
+
+HostDescription WebHost::Description() const {
+  HostDescription description;
+  description.display = HostDisplay::kColour;
+  description.mouse = true;
+  description.sound = true;
+  description.bell = HostBell::kSpeaker;
+  description.font = font_;
+  return description;
+}
 
 int64_t WebHost::Now_ns() { return static_cast<int64_t>(std::llround(web::NowMs() * 1e6)); }
 
@@ -47,8 +53,9 @@ void WebHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
   if (TakeEvents(events)) return;
   const int64_t now_ns = Now_ns();
   // Whole milliseconds, rounded up: a wake-up is never early by more than the PC absorbs.
-  const int64_t wait_ms = std::max<int64_t>(
-      0, (until_ns - now_ns + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  const int64_t wait_ms =
+      std::max<int64_t>(0, SaturatingAdd(until_ns - now_ns, kNanosecondsPerMillisecond - 1) /
+                               kNanosecondsPerMillisecond);
   web::WaitForEvent(static_cast<int>(std::min<int64_t>(wait_ms, 60'000)));
   TakeEvents(events);
 }
@@ -74,14 +81,6 @@ int64_t WebHost::SpeakerFlush() {
   return Now_ns() + static_cast<int64_t>(heard_s * 1e9);
 }
 
-void WebHost::Beep() {
-  SquareWave bell(kSpeakerStep_ns, kSampleRate);
-  std::vector<int16_t> samples;
-  for (int64_t step = 0; step < kBell_ns / kSpeakerStep_ns; ++step)
-    bell.AppendStep(kBellHz, samples);
-  web::PlaySamples(samples, kSampleRate);
-}
-
 void WebHost::SetTitle(const std::string& title) { web::SetTitle(title); }
 
 void WebHost::HoldScreen(const std::string& title) {
@@ -90,10 +89,13 @@ void WebHost::HoldScreen(const std::string& title) {
   std::vector<HostEvent> events;
   for (;;) {
     events.clear();
+    uint16_t held = buttons_;
     WaitForInput(Now_ns() + 60'000 * kNanosecondsPerMillisecond, WaitPurpose::kInput, events);
     for (const HostEvent& event : events) {
       const auto* mouse = std::get_if<HostMouse>(&event);
-      if (mouse == nullptr || mouse->action == HostMouseAction::kPress) {
+      const bool pressed = mouse != nullptr && (mouse->buttons & ~held) != 0;
+      if (mouse != nullptr) held = mouse->buttons;
+      if (mouse == nullptr || pressed) {
         SetTitle("molvek");
         web::ShowEnded(false);
         return;

@@ -17,7 +17,8 @@ namespace molvek {
 
 class WebHost final : public Host {
  public:
-  WebHost();
+  // `font`: the VGA font the page draws the text with.
+  explicit WebHost(const FontImage& font);
 
   // Keeps the screen as it is until a key or a button pressed, with `title` as the page's
   // title meanwhile.
@@ -25,12 +26,13 @@ class WebHost final : public Host {
   void SetTitle(const std::string& title);
 
   // --- Host.
+  // A colour VGA drawn with the font given, a mouse, and the speaker for sound and the bell.
+  HostDescription Description() const override;
   int64_t Now_ns() override;
   void WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) override;
   void Present(const PcFrame& frame) override;
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
-  void Beep() override;
   // A page is never closed under the program: closing the tab ends everything at once.
   bool Closed() const override { return false; }
 
@@ -38,6 +40,7 @@ class WebHost final : public Host {
   // Appends the events the page has queued; true when there were any.
   bool TakeEvents(std::vector<HostEvent>& events);
 
+  FontImage font_;
   TextRenderer renderer_{DotMode::kNineDots};
   uint16_t buttons_ = 0;  // held, as last reported to the PC
   SquareWave wave_;

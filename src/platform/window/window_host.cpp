@@ -11,6 +11,7 @@
 
 #include "platform/audio/speaker_audio.h"
 #include "platform/sdl/sdl_library.h"
+#include "platform/vga/screen_cell.h"
 #include "platform/window/sdl_keys.h"
 #include "platform/window/x11_errors.h"
 
@@ -20,9 +21,6 @@ namespace {
 
 // Room kept for the window's decorations when the scale is chosen.
 constexpr int kDecorationAllowance = 64;
-// The console's beep: the BIOS's 896 Hz, for a quarter of a second.
-constexpr uint16_t kBellHz = 896;
-constexpr int kBellSteps = static_cast<int>(250'000'000 / SpeakerAudio::kStep_ns);
 // A wait never sleeps longer than this in one go; the PC simply waits again.
 constexpr int64_t kLongestSleep_ns = int64_t{3'600} * 1'000'000'000;
 // Off X no descriptor tells when the window system has something: SDL's own wait sleeps,
@@ -64,11 +62,14 @@ std::unique_ptr<WindowHost> WindowHost::Open(const FontImage& rom_font, WindowOp
   return host;
 }
 
-PcSetup WindowHost::Setup() const {
-  PcSetup setup;
-  setup.rom_font_8x16 = rom_font_;
-  SetProcessPaths(setup);
-  return setup;
+HostDescription WindowHost::Description() const {
+  HostDescription description;
+  description.display = HostDisplay::kColour;
+  description.mouse = true;
+  description.sound = options_.sound;
+  description.bell = HostBell::kSpeaker;
+  description.font = rom_font_;
+  return description;
 }
 
 bool WindowHost::Create(std::string& error) {
@@ -223,11 +224,12 @@ void WindowHost::Upload(SDL_Surface& surface, PixelRect rect) {
 }
 
 void WindowHost::MoveDevice(int x, int y) {
-  // Window pixels to the picture's: left of or above the picture counts as its edge.
-  const int picture_x = std::max(0, x - offset_x_) / shown_scale_;
-  const int picture_y = std::max(0, y - offset_y_) / shown_scale_;
-  column_ = std::clamp(picture_x / CellWidth(renderer_.Mode()), 0, kScreenColumns - 1);
-  row_ = std::clamp(picture_y / kCellLines, 0, kScreenRows - 1);
+  // Window pixels to the picture's, at the scale it is shown at.
+  const ScreenCell cell =
+      CellAtPixel((x - offset_x_) / shown_scale_, (y - offset_y_) / shown_scale_,
+                  CellWidth(renderer_.Mode()), kCellLines);
+  column_ = cell.column;
+  row_ = cell.row;
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& events) {
@@ -245,7 +247,7 @@ void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& eve
           // A release outside the window is never seen; a held button must not stay held.
           if (buttons_ != 0) {
             buttons_ = 0;
-            events.emplace_back(HostMouse{HostMouseAction::kRelease, 0, column_, row_});
+            events.emplace_back(HostMouse{0, column_, row_});
           }
           break;
         default:
@@ -271,7 +273,7 @@ void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& eve
     }
     case SDL_MOUSEMOTION:
       MoveDevice(event.motion.x, event.motion.y);
-      events.emplace_back(HostMouse{HostMouseAction::kMotion, buttons_, column_, row_});
+      events.emplace_back(HostMouse{buttons_, column_, row_});
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -286,8 +288,7 @@ void WindowHost::HandleEvent(const SDL_Event& event, std::vector<HostEvent>& eve
       } else {
         buttons_ &= static_cast<uint16_t>(~bit);
       }
-      events.emplace_back(HostMouse{down ? HostMouseAction::kPress : HostMouseAction::kRelease,
-                                    buttons_, column_, row_});
+      events.emplace_back(HostMouse{buttons_, column_, row_});
       break;
     }
     default:
@@ -398,14 +399,7 @@ void WindowHost::SpeakerStep(uint16_t hz, int64_t /*at_ns*/) {
 int64_t WindowHost::SpeakerFlush() {
   if (!audio_) return Now_ns();
   // The sound card counts on the steady clock; this host's clock may run elsewhere.
-  return Now_ns() + std::max<int64_t>(0, audio_->Off() - SpeakerAudio::Now_ns());
-}
-
-void WindowHost::Beep() {
-  // The console's beep: a short tone of the speaker, as the BIOS sounded it.
-  if (!audio_ || closed_) return;
-  for (int step = 0; step < kBellSteps; ++step) audio_->Tone(kBellHz);
-  audio_->Off();
+  return audio_->OffOn(Now_ns());
 }
 
 }  // namespace molvek

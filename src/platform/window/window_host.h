@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/pc/host.h"
-#include "platform/pc/pc_machine.h"
 #include "platform/terminal/signal_pipe.h"
 #include "platform/vga/psf_font.h"
 #include "platform/vga/text_renderer.h"
@@ -48,9 +47,6 @@ class WindowHost final : public Host {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // The PC this window makes: a VGA with the console font as its ROM font, and a mouse.
-  PcSetup Setup() const;
-
   // The screen as last drawn, the scale of the picture, and SDL's number for the window
   // (which events pushed by tests carry).
   const TextRenderer& Renderer() const { return renderer_; }
@@ -71,10 +67,10 @@ class WindowHost final : public Host {
   // The sound card, or silence when the window was opened without sound.
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
-  // The BIOS's beep on the speaker: 896 Hz for a quarter of a second.
-  void Beep() override;
   bool Closed() const override { return closed_; }
   int64_t Stopped_ns() const override { return stopped_ns_; }
+  // A colour VGA drawn with the console font, a mouse, and the speaker for sound and the bell.
+  HostDescription Description() const override;
 
  private:
   WindowHost(const FontImage& rom_font, WindowOptions options, HostClock clock);
