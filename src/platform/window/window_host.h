@@ -14,7 +14,7 @@
 
 #include "platform/pc/host.h"
 #include "platform/pc/pc_machine.h"
-#include "platform/terminal/signal_pipe.h"
+#include "platform/signal/signal_pipe.h"
 #include "platform/vga/psf_font.h"
 #include "platform/vga/text_renderer.h"
 
