@@ -26,8 +26,8 @@ struct RunPlayer {
   RunCounterState run_counter;  // the run count as loaded with the program
 };
 
-// The units of one run the score routines use, and its player. Cheap to copy: references
-// only.
+// The units of one run the score routines use, and its player: references only, made by the
+// run for each call (Program::Scores).
 struct ScoreRun {
   Machine& machine;
   Console& console;
