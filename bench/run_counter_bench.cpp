@@ -111,7 +111,7 @@ void BM_UpdateRunCounter(benchmark::State& state) {
   setup.program_path = file.path();
   HeadlessMachine machine(setup);
   Program program(machine);
-  for (auto _ : state) UpdateRunCounter(program);
+  for (auto _ : state) UpdateRunCounter(program.Scores());
   if (program.run_counter.record.RunCounter.ToDouble() != static_cast<double>(state.iterations())) {
     state.SkipWithError("count went astray");
   }

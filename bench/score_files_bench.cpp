@@ -39,10 +39,10 @@ void BM_LoadAndSaveScores(benchmark::State& state) {
     ProgramRun run(machine);
     run.program().PlayerName = "BENCH     ";
     run.program().PlayerNameLength = 5;
-    LoadScores(run.program());
+    LoadScores(run.program().Scores());
     run.program().CurrentScore = 120;
     run.program().scores.scored_games.push_back(120);
-    SaveScores(run.program());
+    SaveScores(run.program().Scores());
   }
 }
 BENCHMARK(BM_LoadAndSaveScores)->Unit(benchmark::kMicrosecond);
@@ -59,11 +59,11 @@ void BM_SaveThatChangesBothFiles(benchmark::State& state) {
     ProgramRun run(machine);
     run.program().PlayerName = "BENCH     ";
     run.program().PlayerNameLength = 5;
-    LoadScores(run.program());
+    LoadScores(run.program().Scores());
     score = static_cast<uint16_t>(score % 10000 + 1);
     run.program().CurrentScore = static_cast<int16_t>(score);
     run.program().scores.scored_games.push_back(score);
-    SaveScores(run.program());
+    SaveScores(run.program().Scores());
   }
 }
 BENCHMARK(BM_SaveThatChangesBothFiles)->Unit(benchmark::kMicrosecond);
@@ -81,7 +81,7 @@ void BM_CreateScoreFiles(benchmark::State& state) {
     state.ResumeTiming();
     ProgramRun run(machine);
     run.program().PlayerName = "BENCH     ";
-    LoadScores(run.program());
+    LoadScores(run.program().Scores());
   }
 }
 BENCHMARK(BM_CreateScoreFiles)->Unit(benchmark::kMicrosecond);

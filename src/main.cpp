@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "command_line.h"
 #include "front_ends.h"
-#include "platform/terminal/command_line.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> code = molvek::AnswerCommandLine(

@@ -5,7 +5,7 @@
 
 #include "front_ends.h"
 #include "platform/pc/pc_machine.h"
-#include "platform/terminal/signal_pipe.h"
+#include "platform/signal/signal_pipe.h"
 #include "platform/terminal/terminal_host.h"
 #include "run/run.h"
 

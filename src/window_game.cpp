@@ -6,7 +6,7 @@
 
 #include "front_ends.h"
 #include "platform/program_end.h"
-#include "platform/terminal/signal_pipe.h"
+#include "platform/signal/signal_pipe.h"
 #include "platform/window/font_file.h"
 #include "run/run.h"
 #include "window_icon.h"

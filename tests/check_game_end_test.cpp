@@ -1,6 +1,6 @@
 // The end-of-game announcement: which outcome shows, where and in which colours, the clock
 // stopped and TextAttr given back.
-#include "game/check_game_end.h"
+#include "run/check_game_end.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
-#include "game/new_board.h"
 #include "platform/headless/headless_machine.h"
+#include "run/new_board.h"
 #include "run/program.h"
 #include "support/expected_screen.h"
 
@@ -23,7 +23,8 @@ class GameScreenTest : public ::testing::Test {
   void SetUp() override {
     StartUp(program);
     ResetGame(program.game);
-    DrawGameScreen(program);
+    DrawGameScreen(program.console, program.screen);
+    program.game_clock.StartGameClock();
     NewBoard(program);
   }
 
@@ -101,7 +102,7 @@ TEST_F(GameScreenTest, CreditLinesAreTwentyTwoCharacters) {
 TEST_F(GameScreenTest, ResultPanelIsDrawnBesideTheBoardAndClearedBackExactly) {
   const VideoMemory before = machine.Video();
 
-  DrawResultPanel(program);
+  DrawResultPanel(program.screen);
   ExpectedScreen panel(' ', 0x00);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -124,7 +125,7 @@ TEST_F(GameScreenTest, ResultPanelIsDrawnBesideTheBoardAndClearedBackExactly) {
   for (int row = 8; row <= 14; ++row) panel.Set(75, row, ' ', 0x00);
   panel.ExpectOn(machine);
 
-  ClearResultPanel(program);
+  ClearResultPanel(program.screen);
   EXPECT_EQ(machine.Video(), before);
 }
 

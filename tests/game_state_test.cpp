@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/new_board.h"
 #include "platform/headless/headless_machine.h"
+#include "run/new_board.h"
 #include "run/program.h"
 
 namespace molvek {

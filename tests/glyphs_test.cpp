@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/headless/headless_machine.h"
-#include "run/program.h"
 
 namespace molvek {
 namespace {
@@ -60,8 +59,7 @@ std::string RomShape(int code, int lines) {
 
 TEST(GlyphsTest, VgaFontCarriesTheEighteenShapesAndRomShapesElsewhere) {
   HeadlessMachine machine;
-  Program program(machine);
-  LoadGlyphs(program);
+  ASSERT_TRUE(LoadGlyphs(machine));
   ASSERT_EQ(machine.LoadedBytesPerChar(), 16);
   ASSERT_EQ(machine.LoadedFont().size(), 4096u);
   for (int code = kFirstGlyph; code < kFirstGlyph + kGlyphCount; ++code) {
@@ -76,8 +74,7 @@ TEST(GlyphsTest, EgaFontKeepsTheFirstFourteenLinesOfEachShape) {
   HeadlessSetup setup;
   setup.refresh_control = 0;  // an EGA: no VGA refresh control
   HeadlessMachine machine(setup);
-  Program program(machine);
-  LoadGlyphs(program);
+  ASSERT_TRUE(LoadGlyphs(machine));
   ASSERT_EQ(machine.LoadedBytesPerChar(), 14);
   ASSERT_EQ(machine.LoadedFont().size(), 256u * 14);
   for (int code = kFirstGlyph; code < kFirstGlyph + kGlyphCount; ++code) {
@@ -92,9 +89,16 @@ TEST(GlyphsTest, EgaFontKeepsTheFirstFourteenLinesOfEachShape) {
 TEST(GlyphsTest, LoadingLeavesTheScreenAsItWas) {
   HeadlessMachine machine;
   machine.Video()[123] = 0x1E41;
-  Program program(machine);
-  LoadGlyphs(program);
+  ASSERT_TRUE(LoadGlyphs(machine));
   EXPECT_EQ(machine.Video()[123], 0x1E41);
+}
+
+TEST(GlyphsTest, WithoutAnEgaClassAdapterNothingIsLoaded) {
+  HeadlessSetup setup;
+  setup.ega = {2, 0};
+  HeadlessMachine machine(setup);
+  EXPECT_FALSE(LoadGlyphs(machine));
+  EXPECT_TRUE(machine.LoadedFont().empty());
 }
 
 struct EgaCase {

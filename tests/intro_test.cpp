@@ -1,5 +1,5 @@
 // The intro page with its questions, and the name entry.
-#include "display/intro.h"
+#include "run/intro.h"
 
 #include <gtest/gtest.h>
 

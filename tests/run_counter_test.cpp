@@ -159,10 +159,10 @@ class RunCounterTest : public ::testing::Test {
     program.run_counter.writable = writable;
     program.PlayerName = "BOB       ";
     program.PlayerNameLength = 3;
-    UpdateRunCounter(program);
+    UpdateRunCounter(program.Scores());
     program.console.TextAttr = 0x07;
     program.console.GotoXY(1, 23);
-    WriteFarewellLines(program);
+    WriteFarewellLines(program.Scores());
   }
 
   static std::string Padded(std::string text) {
@@ -217,9 +217,9 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
     ProgramRun run(machine);
     run.program().run_counter.record = loaded;
     run.program().PlayerName = "BOB       ";
-    UpdateRunCounter(run.program());
+    UpdateRunCounter(run.program().Scores());
     run.program().console.GotoXY(1, 23);
-    WriteFarewellLines(run.program());
+    WriteFarewellLines(run.program().Scores());
   };
   HeadlessMachine first(Setup());
   HeadlessMachine second(replaced);
@@ -292,14 +292,14 @@ TEST_F(RunCounterTest, AStateFolderThatIsAFileLeavesTheCountUnkept) {
   program.run_counter.place = RunCountPlace::kStateFile;
   program.PlayerName = "BOB       ";
   program.PlayerNameLength = 3;
-  CheckRunCounterPlace(program);
+  CheckRunCounterPlace(program.Scores());
   EXPECT_EQ(program.run_counter.unkept,
             "the run count cannot be kept in " + state_file_.string() + ": " + file.string() +
                 " is a file, not a folder. Make " + state_file_.parent_path().string() +
                 " a folder you may write; this run was not counted.");
-  UpdateRunCounter(program);
+  UpdateRunCounter(program.Scores());
   program.console.GotoXY(1, 23);
-  WriteFarewellLines(program);
+  WriteFarewellLines(program.Scores());
   EXPECT_EQ(machine.RowText(23).substr(44, 5), "    5");
   EXPECT_EQ(ReadBytes(file), Bytes(1, 'x'));
 }
@@ -328,9 +328,9 @@ TEST_F(RunCounterTest, AProgramFileWithoutTheTagIsLeftAlone) {
   ProgramRun run(machine);
   run.program().run_counter.record = loaded;
   run.program().PlayerName = "BOB       ";
-  UpdateRunCounter(run.program());
+  UpdateRunCounter(run.program().Scores());
   run.program().console.GotoXY(1, 23);
-  WriteFarewellLines(run.program());
+  WriteFarewellLines(run.program().Scores());
 
   EXPECT_TRUE(ReadBytes(copy_) == altered);
   struct stat after {};
@@ -350,7 +350,7 @@ TEST_F(RunCounterTest, ATagNearTheEndTakesTheRecordAndMayLengthenTheFile) {
   HeadlessMachine machine(Setup());
   ProgramRun run(machine);
   run.program().run_counter.record.RunCounter = Real48::FromDouble(41);
-  UpdateRunCounter(run.program());
+  UpdateRunCounter(run.program().Scores());
 
   const Bytes after = ReadBytes(copy_);
   ASSERT_EQ(after.size(), bytes.size() + 4);  // the record ran 4 bytes past the old end
@@ -406,7 +406,7 @@ TEST_F(RunCounterTest, APackagedCopyCountsInTheStateFileEvenWhenItsFileIsWritabl
     run.program().run_counter.record = RecordIn(copy_);
     run.program().run_counter.state_file = state_file_;
     run.program().run_counter.place = RunCountPlace::kStateFile;
-    UpdateRunCounter(run.program());
+    UpdateRunCounter(run.program().Scores());
     EXPECT_EQ(CountAt(ReadBytes(state_file_), kRunTagBytes), expected);
   }
   EXPECT_TRUE(ReadBytes(copy_) == program);
@@ -439,7 +439,7 @@ TEST_F(RunCounterTest, AStateFileWithoutTheTagIsReplaced) {
   run.program().run_counter.record = RecordIn(copy_);
   run.program().run_counter.state_file = state_file_;
   run.program().run_counter.writable = [](const fs::path&) { return false; };
-  UpdateRunCounter(run.program());
+  UpdateRunCounter(run.program().Scores());
   EXPECT_EQ(run.program().run_counter.unkept,
             "the run count cannot be kept in " + state_file_.string() +
                 ": it is shorter than a run record. Remove it, and the count starts again; this "
@@ -453,7 +453,7 @@ TEST_F(RunCounterTest, AFolderInThePlaceOfTheProgramIsARunTimeError) {
   HeadlessMachine machine(Setup());
   ProgramRun run(machine);
   try {
-    UpdateRunCounter(run.program());
+    UpdateRunCounter(run.program().Scores());
     FAIL() << "the update went through";
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), EISDIR);
@@ -466,7 +466,7 @@ TEST(RunCounterMissingProgramTest, CountsInMemoryOnly) {
   ProgramRun run(machine);
   run.program().run_counter.record.RunCounter = Real48::FromDouble(3);
   run.program().run_counter.state_file = "/nonexistent/state";
-  UpdateRunCounter(run.program());
+  UpdateRunCounter(run.program().Scores());
   EXPECT_EQ(run.program().run_counter.record.RunCounter.ToDouble(), 4.0);
 }
 
@@ -486,7 +486,7 @@ TEST(FarewellLinesTest, ShowTheCountBeforeThisRunIn5Columns) {
     program.PlayerName = "ZED       ";
     program.PlayerNameLength = 0;  // the name field was left with Esc
     program.console.GotoXY(1, 23);
-    WriteFarewellLines(program);
+    WriteFarewellLines(program.Scores());
     EXPECT_EQ(machine.RowText(23).substr(0, 44 + std::string(c.shown).size() + 8),
               std::string(" O.K.  To date this copy of MOLVEK was used ") + c.shown + "  times.")
         << c.stored;

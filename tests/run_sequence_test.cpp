@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "display/intro.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/vga/us_keyboard.h"
+#include "run/intro.h"
 #include "run/run.h"
 #include "support/headless_fixture.h"
 

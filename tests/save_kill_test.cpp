@@ -74,11 +74,11 @@ void PlayAndSave(const fs::path& folder) {
   Program& program = run.program();
   program.PlayerName = "BOB       ";
   program.PlayerNameLength = 3;
-  LoadScores(program);
+  LoadScores(program.Scores());
   program.clock.ClockText = "00:00:40";
   program.game.FreeCells = 100;
-  ScoreGame(program);
-  SaveScores(program);
+  ScoreGame(program.Scores(), program.clock.ClockText, program.game.FreeCells);
+  SaveScores(program.Scores());
 }
 
 // The next run's load, which must start normally.
@@ -88,7 +88,7 @@ void LoadAgain(const fs::path& folder) {
   HeadlessMachine machine(setup);
   ProgramRun run(machine);
   run.program().PlayerName = "ANN       ";
-  LoadScores(run.program());
+  LoadScores(run.program().Scores());
 }
 
 // A full log of 25 players and more bytes after it, and a full best three.
@@ -185,7 +185,7 @@ TEST(RunCountKillTest, LeavesTheOldOrTheNewCountAndTheNextUpdateClearsTheRest) {
         ProgramRun run(machine);
         run.program().run_counter.state_file = state_file;
         if (in_state_file) run.program().run_counter.place = RunCountPlace::kStateFile;
-        UpdateRunCounter(run.program());
+        UpdateRunCounter(run.program().Scores());
         return run.program().run_counter.record.RunCounter.ToDouble();
       };
       const Bytes program_before = ReadBytes(copy);

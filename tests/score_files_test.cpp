@@ -84,7 +84,7 @@ class ScoreFilesTest : public ::testing::Test {
   void Score(std::string_view clock_text) {
     program().clock.ClockText = clock_text;
     program().game.FreeCells = 100;
-    ScoreGame(program());
+    ScoreGame(program().Scores(), program().clock.ClockText, program().game.FreeCells);
   }
 
   testing::TempDir dir_;
@@ -94,7 +94,7 @@ class ScoreFilesTest : public ::testing::Test {
 
 TEST_F(ScoreFilesTest, MissingFilesAreCreatedWithEmptyRecords) {
   const mode_t umask = ::umask(022);
-  LoadScores(program());
+  LoadScores(program().Scores());
   ::umask(umask);
   EXPECT_EQ(ReadBytes(LogPath()), Times(kEmptyRecord, 25));
   EXPECT_EQ(ReadBytes(TopPath()), Times(kEmptyRecord, 3));
@@ -109,9 +109,9 @@ TEST_F(ScoreFilesTest, MissingFilesAreCreatedWithEmptyRecords) {
 }
 
 TEST_F(ScoreFilesTest, ScoresAreStoredLowByteFirst) {
-  LoadScores(program());
+  LoadScores(program().Scores());
   program().CurrentScore = 258;
-  SaveScores(program());
+  SaveScores(program().Scores());
   const Bytes log = ReadBytes(LogPath());
   ASSERT_EQ(log.size(), 325u);
   EXPECT_EQ(
@@ -121,7 +121,7 @@ TEST_F(ScoreFilesTest, ScoresAreStoredLowByteFirst) {
   HeadlessMachine next_machine(FolderSetup());
   ProgramRun next(next_machine);
   next.program().PlayerName = "BOB       ";
-  LoadScores(next.program());
+  LoadScores(next.program().Scores());
   EXPECT_EQ(next.program().PreviousScore, 258);
   EXPECT_EQ(next.program().scores.PlayerSlot, 1);
 }
@@ -137,14 +137,14 @@ TEST_F(ScoreFilesTest, LongerFilesAreReadAndSavedInPlaceKeepingTheirTail) {
   WriteBytes(LogPath(), log);
   WriteBytes(TopPath(), top);
 
-  LoadScores(program());
+  LoadScores(program().Scores());
   EXPECT_EQ(ReadBytes(LogPath()), log);  // loading changes no file
   EXPECT_EQ(program().scores.PlayerSlot, 25);
   EXPECT_EQ(program().PreviousScore, 7);
   EXPECT_EQ(program().scores.TopScores[1], ScoreRecord::ForPlayer("CY        ", 800));
 
   Score("00:00:10");  // 1000: third of the best
-  SaveScores(program());
+  SaveScores(program().Scores());
   const Bytes saved_log = ReadBytes(LogPath());
   EXPECT_EQ(saved_log, Concat({Record("ANN       ", 40), Times(kEmptyRecord, 23),
                                Record("BOB       ", 1000), tail}));
@@ -165,7 +165,7 @@ TEST_P(ShortFileTest, EndsTheLoadWithRunTimeError100) {
   WriteBytes(LogPath(), Bytes(GetParam().log_bytes, '.'));
   WriteBytes(TopPath(), Bytes(GetParam().top_bytes, '.'));
   try {
-    LoadScores(program());
+    LoadScores(program().Scores());
     FAIL() << "the load went through";
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), 100);
@@ -206,11 +206,11 @@ TEST_P(GoneFileTest, EndsTheRunThroughFatalExitWithoutCreatingIt) {
   const GoneFile& gone = GetParam();
   {
     // Stopped at the wait for a key to read the message.
-    LoadScores(program());
+    LoadScores(program().Scores());
     program().CurrentScore = 77;
     if (gone.log_gone) fs::remove(LogPath());
     if (gone.top_gone) fs::remove(TopPath());
-    EXPECT_THROW(SaveScores(program()), ScriptEnded);
+    EXPECT_THROW(SaveScores(program().Scores()), ScriptEnded);
     EXPECT_EQ(machine_.RowText(25).substr(0, message.size()), message);
     EXPECT_EQ(machine_.RowText(25).substr(75, 4), "*** ");
   }
@@ -220,13 +220,13 @@ TEST_P(GoneFileTest, EndsTheRunThroughFatalExitWithoutCreatingIt) {
   HeadlessMachine machine(FolderSetup());
   ProgramRun run(machine);
   run.program().PlayerName = "BOB       ";
-  LoadScores(run.program());
+  LoadScores(run.program().Scores());
   run.program().CurrentScore = 77;
   if (gone.log_gone) fs::remove(LogPath());
   if (gone.top_gone) fs::remove(TopPath());
   machine.Key(KeyForChar('x'));
   try {
-    SaveScores(run.program());
+    SaveScores(run.program().Scores());
     FAIL() << "the save returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 1);
@@ -260,7 +260,7 @@ TEST_F(ScoreFilesTest, SaveWithoutALoadLeavesTheFilesAlone) {
   const Bytes log = Concat({Record("ANN       ", 40), Times(kEmptyRecord, 24)});
   WriteBytes(LogPath(), log);
   WriteBytes(TopPath(), Times(kEmptyRecord, 3));
-  SaveScores(program());
+  SaveScores(program().Scores());
   EXPECT_EQ(ReadBytes(LogPath()), log);
 }
 
@@ -278,7 +278,7 @@ TEST_P(NotAFileTest, IsRefusedAtOnceAndLeftAsItIs) {
   const fs::file_status before = fs::symlink_status(LogPath());
   ::alarm(20);  // a load that blocks on the thing fails the test instead of hanging it
   try {
-    LoadScores(program());
+    LoadScores(program().Scores());
     FAIL() << "the load went through";
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), GetParam().code);
@@ -309,7 +309,7 @@ TEST_F(ScoreFilesTest, AReadOnlyFileIsError13AndStaysAsItIs) {
   WriteBytes(LogPath(), log);
   fs::permissions(LogPath(), static_cast<fs::perms>(0444));
   try {
-    LoadScores(program());
+    LoadScores(program().Scores());
     FAIL() << "the load went through";
   } catch (const RunError& error) {
     EXPECT_STREQ(error.what(), "Runtime error 13 at LoadScores.");
@@ -347,7 +347,7 @@ TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
   {
     const FileSizeLimit full(100);  // the log's 325 bytes stop half-way
     try {
-      LoadScores(program());
+      LoadScores(program().Scores());
       FAIL() << "the load went through";
     } catch (const RunError& error) {
       EXPECT_STREQ(error.what(), "Runtime error 101 at LoadScores.");
@@ -361,7 +361,7 @@ TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
   HeadlessMachine machine(FolderSetup());
   ProgramRun run(machine);
   run.program().PlayerName = "BOB       ";
-  LoadScores(run.program());
+  LoadScores(run.program().Scores());
   EXPECT_EQ(ReadBytes(LogPath()), Times(kEmptyRecord, 25));
 }
 
@@ -374,16 +374,16 @@ TEST_F(ScoreFilesTest, TwoRunsInOneFolderBothCount) {
   ProgramRun other(other_machine);
   Program& ann = other.program();
   ann.PlayerName = "ANN       ";
-  LoadScores(program());
-  LoadScores(ann);
+  LoadScores(program().Scores());
+  LoadScores(ann.Scores());
 
   ann.clock.ClockText = "00:00:50";  // 200
   ann.game.FreeCells = 100;
-  ScoreGame(ann);
+  ScoreGame(ann.Scores(), ann.clock.ClockText, ann.game.FreeCells);
   Score("00:00:30");  // 333
   Score("00:01:40");  // 100
-  SaveScores(ann);
-  SaveScores(program());
+  SaveScores(ann.Scores());
+  SaveScores(program().Scores());
 
   const Bytes log = ReadBytes(LogPath());
   EXPECT_EQ(log, Concat({Record("BOB       ", 100), Record("ANN       ", 200),
@@ -435,7 +435,7 @@ class LockHolder {
 // A save that finds the files locked by another process waits for it through the machine:
 // the game clock goes on meanwhile, and the save then keeps what the other run wrote.
 TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
-  LoadScores(program());
+  LoadScores(program().Scores());
   Score("00:00:40");  // 250
   program().game_clock.StartGameClock();
   LockHolder other_run(LogPath());
@@ -451,7 +451,7 @@ TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
         other_run.Release();
       },
       2000);
-  SaveScores(program());
+  SaveScores(program().Scores());
   EXPECT_TRUE(machine_.ScriptDone());
   EXPECT_GE(machine_.TicksRun() - ticks_before, 36);
   EXPECT_EQ(program().clock.ClockText, "00:00:02");
@@ -462,14 +462,14 @@ TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
 // A lock that is never given back ends the save after 10 seconds with error 11, the clock
 // going on all that while; the files stay as they were.
 TEST_F(ScoreFilesTest, ALockHeldForeverEndsTheSaveAfterTenSecondsWithError11) {
-  LoadScores(program());
+  LoadScores(program().Scores());
   Score("00:00:40");
   const Bytes log_before = ReadBytes(LogPath());
   program().game_clock.StartGameClock();
   LockHolder other_run(LogPath());
   ASSERT_TRUE(other_run.locked());
   try {
-    SaveScores(program());
+    SaveScores(program().Scores());
     FAIL() << "the save went through";
   } catch (const RunError& error) {
     EXPECT_STREQ(error.what(), "Runtime error 11 at SaveScores.");
@@ -519,7 +519,7 @@ TEST_P(HalfDoneSaveTest, TheNextLoadFinishesOrDropsIt) {
   struct stat info_before {};
   ASSERT_EQ(::stat(LogPath().c_str(), &info_before), 0);
 
-  LoadScores(program());
+  LoadScores(program().Scores());
   const Bytes* result[] = {&before, &after, nullptr, &other};
   EXPECT_EQ(ReadBytes(LogPath()), Concat({*result[c.expected], tail}));
   EXPECT_EQ(FolderEntries(),
@@ -551,13 +551,13 @@ TEST_F(ScoreFilesTest, TheSaveWritesTheFileWhereItStandsEvenThroughALink) {
   fs::permissions(shared / "scores", static_cast<fs::perms>(0660));
   fs::create_symlink(shared / "scores", LogPath());
   fs::create_hard_link(shared / "scores", shared / "other-name");
-  LoadScores(program());
+  LoadScores(program().Scores());
   program().CurrentScore = 300;
   // A journal of a save whose file has been saved over since is dropped beside the file.
   WriteBytes(shared / ".scores.save",
              EncodeSaveJournal(Concat({Record("X         ", 5), Times(kEmptyRecord, 24)}),
                                Concat({Record("OLD       ", 1), Times(kEmptyRecord, 24)})));
-  SaveScores(program());
+  SaveScores(program().Scores());
   const Bytes saved = Concat({Record("BOB       ", 300), Times(kEmptyRecord, 24)});
   EXPECT_EQ(ReadBytes(shared / "other-name"), saved);
   EXPECT_TRUE(fs::is_symlink(LogPath()));
@@ -569,7 +569,7 @@ TEST_F(ScoreFilesTest, TheSaveWritesTheFileWhereItStandsEvenThroughALink) {
 TEST_F(ScoreFilesTest, ADanglingLinkIsNamedAsALinkToWhatIsMissing) {
   fs::create_symlink(dir_.path() / "gone" / "molvek.log", LogPath());
   try {
-    LoadScores(program());
+    LoadScores(program().Scores());
     FAIL() << "the load went through";
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), ENOENT);

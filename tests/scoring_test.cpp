@@ -42,7 +42,7 @@ class ScoringTest : public ::testing::Test {
   void Score(std::string_view clock_text, uint16_t free_cells = 100) {
     program().clock.ClockText = clock_text;
     program().game.FreeCells = free_cells;
-    ScoreGame(program());
+    ScoreGame(program().Scores(), program().clock.ClockText, program().game.FreeCells);
   }
 
   // Columns 55 to 75 of a row: the score panel's width.
@@ -134,7 +134,7 @@ std::array<ScoreRecord, kPlayerLogRecords> NumberedLog() {
 TEST_F(ScoringTest, ANewPlayerGoesOnTopAndTheLastRecordDropsOut) {
   scores().PlayerLog = NumberedLog();
   program().PreviousScore = 99;
-  PlacePlayer(program());
+  PlacePlayer(program().Scores());
   EXPECT_EQ(scores().PlayerSlot, 1);
   EXPECT_EQ(program().PreviousScore, 0);
   EXPECT_EQ(scores().PlayerLog[0], Named("BOB", 0));
@@ -147,7 +147,7 @@ TEST_F(ScoringTest, AReturningPlayerKeepsTheirSlotAndTheLogItsOrder) {
   log[6] = Named("BOB", 345);
   log[9] = Named("BOB", 999);  // the first match wins
   scores().PlayerLog = log;
-  PlacePlayer(program());
+  PlacePlayer(program().Scores());
   EXPECT_EQ(scores().PlayerSlot, 7);
   EXPECT_EQ(program().PreviousScore, 345);
   EXPECT_EQ(scores().PlayerLog, log);
@@ -158,14 +158,14 @@ TEST_F(ScoringTest, NamesMatchByteForByte) {
   log[3] = Named("Bob", 345);                   // another case is another player
   log[4] = ScoreRecord::ForPlayer("BOB", 346);  // so is a name of another length
   scores().PlayerLog = log;
-  PlacePlayer(program());
+  PlacePlayer(program().Scores());
   EXPECT_EQ(scores().PlayerSlot, 1);
   EXPECT_EQ(scores().PlayerLog[4], Named("Bob", 345));
 }
 
 TEST_F(ScoringTest, ALoggedScoreAbove32767IsTakenAs32767) {
   scores().PlayerLog[2] = Named("BOB", 40000);
-  PlacePlayer(program());
+  PlacePlayer(program().Scores());
   EXPECT_EQ(program().PreviousScore, 32767);
 }
 
@@ -174,8 +174,8 @@ TEST_F(ScoringTest, ThePanelShowsTheBestThreeAndThePlayersScores) {
   scores().TopScores = {Named("ANN", 300), ScoreRecord::ForPlayer("CY", 200), ScoreRecord{}};
   scores().PlayerLog[4] = Named("BOB", 500);
   program().console.TextAttr = 0x1E;
-  PlacePlayer(program());
-  DrawScorePanel(program());
+  PlacePlayer(program().Scores());
+  DrawScorePanel(program().Scores());
   const std::vector<std::string> expected = {
       "  The Top 3 Scores   ",  //
       "  ANN           300  ",  //
@@ -198,8 +198,8 @@ TEST_F(ScoringTest, ThePanelShowsTheBestThreeAndThePlayersScores) {
 
 TEST_F(ScoringTest, PreviousFollowsTheScoredGamesOfTheRun) {
   scores().PlayerLog[0] = Named("BOB", 500);
-  PlacePlayer(program());
-  DrawScorePanel(program());
+  PlacePlayer(program().Scores());
+  DrawScorePanel(program().Scores());
   EXPECT_EQ(PanelRow(21), "  Previous      500  ");
   EXPECT_EQ(PanelRow(22), "  Current         0  ");
   // The refresh rewrites only the score rows: the headings stay as they are on screen.
@@ -262,7 +262,7 @@ class ClosingScreensTest : public ScoringTest {
 };
 
 TEST_F(ClosingScreensTest, TheInformationPageWaitsForAKey) {
-  EXPECT_THROW(ShowClosingScreens(program()), ScriptEnded);
+  EXPECT_THROW(ShowClosingScreens(program().Scores()), ScriptEnded);
   const std::string frame_top = Repeat(' ', 6) + "\xC9" + Repeat('\xCD', 19) +
                                 "\xB5 GO-MOKU:  MOLVEK (V2.0) \xC6" + Repeat('\xCD', 19) + "\xBB" +
                                 Repeat(' ', 7);
@@ -282,7 +282,7 @@ TEST_F(ClosingScreensTest, TheInformationPageWaitsForAKey) {
 
 TEST_F(ClosingScreensTest, TheTop25ListStaysInTwoColumns) {
   machine_.Type("x");
-  ShowClosingScreens(program());
+  ShowClosingScreens(program().Scores());
   const std::string frame_top = Repeat(' ', 6) + "\xC9" + Repeat('\xCD', 17) +
                                 "\xB5 The Top 25 GO-MOKU Players \xC6" + Repeat('\xCD', 18) +
                                 "\xBB" + Repeat(' ', 7);
@@ -312,7 +312,7 @@ TEST_F(ClosingScreensTest, TheListIsSortedAndShowsNamesAsStored) {
   std::array<uint8_t, 13> odd = {200, 'L', 'O', 'N', 'G', 'E', 'R', 'N', 'A', 'M', 'E', 0x10, 0};
   scores().PlayerLog[7] = ScoreRecord::Decode(odd);
   machine_.Type("x");
-  ShowClosingScreens(program());
+  ShowClosingScreens(program().Scores());
   EXPECT_EQ(machine_.RowText(5).substr(15, 20), " 1  ANN         9000");
   EXPECT_EQ(machine_.RowText(6).substr(15, 20), " 2  BOB          120");
   EXPECT_EQ(machine_.RowText(7).substr(15, 20), " 3  LONGERNAME    16");

@@ -51,7 +51,7 @@ class SoundTest : public ::testing::Test {
 
 TEST_F(SoundTest, PlayersSweepRisesFrom100To1150HzAndPauses) {
   program.SoundOn = true;
-  PlayMoveSound(program, true);
+  PlayMoveSound(program.machine, program.SoundOn, true);
   const auto& log = machine.Tones();
   EXPECT_EQ(log.front().hz, 100);
   EXPECT_EQ(log[1].hz, 100);  // 200 and 201 both give 100 Hz
@@ -63,7 +63,7 @@ TEST_F(SoundTest, PlayersSweepRisesFrom100To1150HzAndPauses) {
 
 TEST_F(SoundTest, ComputersSweepIsAnOctaveHigherInStepsOf1Hz) {
   program.SoundOn = true;
-  PlayMoveSound(program, false);
+  PlayMoveSound(program.machine, program.SoundOn, false);
   const auto& log = machine.Tones();
   EXPECT_EQ(log.front().hz, 200);
   EXPECT_EQ(log[1].hz, 201);
@@ -74,8 +74,8 @@ TEST_F(SoundTest, ComputersSweepIsAnOctaveHigherInStepsOf1Hz) {
 
 TEST_F(SoundTest, SoundOffMakesNoToneAndNoPause) {
   program.SoundOn = false;
-  PlayMoveSound(program, true);
-  PlayMoveSound(program, false);
+  PlayMoveSound(program.machine, program.SoundOn, true);
+  PlayMoveSound(program.machine, program.SoundOn, false);
   EXPECT_TRUE(machine.Tones().empty());
   EXPECT_EQ(machine.Now_ns(), 0);
 }
@@ -88,7 +88,7 @@ TEST_F(SoundTest, PlayEffectPlaysAtLeastOnceAndThenAsOftenAsAsked) {
   for (const Case c : {Case{1, 1}, Case{0, 1}, Case{-5, 1}, Case{3, 3}}) {
     HeadlessMachine m;
     Program p{m};
-    PlayEffect(p, kMoveSweepEffect, true, c.repeats);
+    PlayEffect(p.machine, kMoveSweepEffect, true, c.repeats);
     size_t next = 0;
     for (int sweep = 0; sweep < c.sweeps; ++sweep) next = ExpectSweep(m.Tones(), next, 2);
     EXPECT_EQ(next, m.Tones().size()) << "repeats " << c.repeats;
@@ -97,7 +97,7 @@ TEST_F(SoundTest, PlayEffectPlaysAtLeastOnceAndThenAsOftenAsAsked) {
 }
 
 TEST_F(SoundTest, AnEffectOtherThanTheSweepOnlySwitchesTheSpeakerOff) {
-  PlayEffect(program, 3, false, 2);
+  PlayEffect(program.machine, 3, false, 2);
   for (const ToneEntry& tone : machine.Tones()) EXPECT_EQ(tone.hz, 0);
   EXPECT_EQ(machine.Now_ns(), 0);
 }

@@ -1,7 +1,7 @@
 // The turn loop on the headless machine: clicks turned into markers, the computer's answers,
 // clicks without a target, leaving a game, the end of a game and the play-again question;
 // the pointer walked by the arrow keys and Enter or Space clicking where it stands.
-#include "game/turn_loop.h"
+#include "run/turn_loop.h"
 
 #include <gtest/gtest.h>
 

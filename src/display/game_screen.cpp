@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/game_state.h"
-#include "run/program.h"
+#include "platform/board_picture.h"
 
 namespace molvek {
 
@@ -58,10 +57,7 @@ const std::array<std::string_view, 3> kCreditLines = {
     "  the molvek authors  ",
 };
 
-void DrawGameScreen(Program& program) {
-  Console& console = program.console;
-  Screen& screen = program.screen;
-
+void DrawGameScreen(Console& console, Screen& screen) {
   console.TextAttr = 0x00;
   console.ClrScr();
   for (uint16_t row = 1; row <= 24; ++row) {
@@ -94,20 +90,17 @@ void DrawGameScreen(Program& program) {
   console.TextAttr = 0x30;
   WriteAt(console, 6, kBoardTop, hourglasses);
   WriteAt(console, 38, kBoardTop, hourglasses);
-
-  program.game_clock.StartGameClock();
 }
 
-void DrawResultPanel(Program& program) {
-  Screen& screen = program.screen;
+void DrawResultPanel(Screen& screen) {
   screen.DrawFrame(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 1, ' ', 0x00, 0x20, 0x00,
                    0x60);
   screen.DrawShadow(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, ' ', 0x00, 0x00);
 }
 
-void ClearResultPanel(Program& program) {
+void ClearResultPanel(Screen& screen) {
   for (uint16_t row = kPanelTop; row <= kPanelBottom + 1; ++row) {
-    program.screen.FillCells(CellWord(kTextureChar, kTextureAttr), kPanelLeft, row, 21);
+    screen.FillCells(CellWord(kTextureChar, kTextureAttr), kPanelLeft, row, 21);
   }
 }
 

@@ -5,18 +5,20 @@
 #include <array>
 #include <string_view>
 
-namespace molvek {
+#include "display/screen.h"
+#include "platform/console.h"
 
-struct Program;
+namespace molvek {
 
 // The side panel's three credit lines, 22 characters each, at column 54 of rows 3 to 5.
 extern const std::array<std::string_view, 3> kCreditLines;
 
-// Draws the whole game screen in its order and starts the game clock.
-void DrawGameScreen(Program& program);
+// Draws the whole game screen in its order; the game clock beside the board is the caller's
+// to start.
+void DrawGameScreen(Console& console, Screen& screen);
 // The framed panel beside the board where a game's result is shown.
-void DrawResultPanel(Program& program);
+void DrawResultPanel(Screen& screen);
 // Puts back what the result panel covered.
-void ClearResultPanel(Program& program);
+void ClearResultPanel(Screen& screen);
 
 }  // namespace molvek

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "run/program.h"
-
 namespace molvek {
 
 const std::array<std::array<uint8_t, kGlyphLines>, kGlyphCount> GlyphBitmaps = {{
@@ -54,11 +52,8 @@ bool IsVga(Machine& machine) { return machine.VideoRefreshControl() != 0; }
 
 bool IsMonochrome(const Machine& machine) { return (machine.EquipmentWord() & 0x30) == 0x30; }
 
-void LoadGlyphs(Program& program) {
-  Machine& machine = program.machine;
-  if (!IsEgaOrVga(machine)) {
-    FatalExit(program, " Can't detect VGA adaptor.  Terminating program ... ");
-  }
+bool LoadGlyphs(Machine& machine) {
+  if (!IsEgaOrVga(machine)) return false;
   const uint8_t selector = IsVga(machine) ? 0x06 : 0x02;
   RomFont rom = machine.GetFontInformation(selector);
   const int bytes_per_char = rom.bytes_per_char;
@@ -71,6 +66,7 @@ void LoadGlyphs(Program& program) {
     }
   }
   machine.LoadUserFont(image, 256, 0, 0, static_cast<uint8_t>(bytes_per_char));
+  return true;
 }
 
 void HideCursor(Machine& machine) { machine.SetCursorShape(0x2000); }

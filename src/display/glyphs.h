@@ -9,8 +9,6 @@
 
 namespace molvek {
 
-struct Program;
-
 inline constexpr int kFirstGlyph = 131;
 inline constexpr int kGlyphCount = 18;
 inline constexpr int kGlyphLines = 16;
@@ -21,9 +19,9 @@ extern const std::array<std::array<uint8_t, kGlyphLines>, kGlyphCount> GlyphBitm
 bool IsEgaOrVga(Machine& machine);
 bool IsVga(Machine& machine);
 bool IsMonochrome(const Machine& machine);
-// Loads the whole font with codes 131-148 replaced; refuses a system without an EGA-class
-// adapter through FatalExit.
-void LoadGlyphs(Program& program);
+// Loads the whole font with codes 131-148 replaced. Returns false, having loaded nothing, on
+// a system without an EGA-class adapter, which the start-up then refuses.
+[[nodiscard]] bool LoadGlyphs(Machine& machine);
 void HideCursor(Machine& machine);
 void RestoreCursor(Machine& machine);
 

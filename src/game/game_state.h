@@ -5,25 +5,17 @@
 #include <array>
 #include <cstdint>
 
-namespace molvek {
+#include "platform/board_picture.h"
 
-// Glyph codes that carry meaning on the board and in the title bar.
-inline constexpr uint8_t kPlayerStoneGlyph = 135;
-inline constexpr uint8_t kComputerStoneGlyph = 136;
-inline constexpr uint8_t kPointGlyph = 138;
-inline constexpr uint8_t kPointerGlyph = 140;
-inline constexpr uint8_t kQuitGlyph = 141;
-inline constexpr uint8_t kStandingFigureGlyph = 132;
+namespace molvek {
 
 // Cell states of the board.
 inline constexpr int16_t kEmpty = 0;
 inline constexpr int16_t kComputer = 1;
 inline constexpr int16_t kPlayer = 2;
 
-// Play area rows and columns of the board; the four rows and columns around it are a border
-// that is never written, so the evaluation may read four cells past any point unchecked.
-inline constexpr int kFirstPoint = 5;
-inline constexpr int kLastPoint = 23;
+// The board with its border of four empty rows and columns around the play area
+// (platform/board_picture.h), and the computer's values of the play area's points.
 inline constexpr int kBoardSize = 27;
 inline constexpr int kValueSize = 19;
 inline constexpr uint16_t kAllPoints = 361;
@@ -75,13 +67,6 @@ struct GameState {
   int16_t& ValueOf(int row, int col) { return CellValue(row - 4, col - 4); }
   int16_t ValueOf(int row, int col) const { return CellValue(row - 4, col - 4); }
 };
-
-// Screen cell of the board point (row, col): column 2 x col - 5, row row - 2.
-constexpr int PointScreenColumn(int col) { return 2 * col - 5; }
-constexpr int PointScreenRow(int row) { return row - 2; }
-// Board position of the point shown at screen column x (odd, 5..41) and row y (3..21).
-constexpr int BoardRowOfScreen(int y) { return y + 2; }
-constexpr int BoardColOfScreen(int x) { return (x + 1) / 2 + 2; }
 
 // Fills PatternWeight with the computer's fixed pattern weights (all others 0).
 void FillPatternWeights(PatternWeights& weights);

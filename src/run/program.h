@@ -6,22 +6,25 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "clock/clock.h"
 #include "display/screen.h"
 #include "game/game_state.h"
+#include "input/fatal_exit.h"
 #include "input/keyboard.h"
 #include "input/line_editor.h"
 #include "input/mouse.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/machine.h"
-#include "scores/run_counter.h"
-#include "scores/score_files.h"
+#include "scores/score_run.h"
 
 namespace molvek {
 
-struct Program {
+// The run's player and their scores (PlayerName, CurrentScore, ...) are the score unit's
+// RunPlayer, shared with the name entry and the closing screens.
+struct Program : RunPlayer {
   explicit Program(Machine& m)
       : machine(m),
         console(m),
@@ -47,20 +50,17 @@ struct Program {
 
   // State shared by the main program's routines.
   bool RunOver = false;
-  std::string PlayerName = " ";  // a single blank until the name entry
-  int PlayerNameLength = 0;
-  int16_t PreviousScore = 0;
-  int16_t CurrentScore = 0;
   bool SoundOn = false;
 
-  ScoreTables scores;           // the player log and the best three, once loaded
-  RunCounterState run_counter;  // the run count as loaded with the program
+  // What the score routines are handed: the units they use and the run's player.
+  ScoreRun Scores() { return {machine, console, screen, keyboard, *this}; }
 };
 
-// Shows the message on the status line, waits for a key, clears the screen, restores the
-// cursor and ends the program with exit code 1: the run failed. `detail`, when given, is the
-// plain line for standard error once the screen has been given back. Does not return.
-[[noreturn]] void FatalExit(Program& program, std::string_view message, std::string detail = {});
+// The program's FatalExit (input/fatal_exit.h) through this run's units. Does not return.
+[[noreturn]] inline void FatalExit(Program& program, std::string_view message,
+                                   std::string detail = {}) {
+  FatalExit(program.keyboard, program.console, program.machine, message, std::move(detail));
+}
 
 // The start-up checks: returns with the screen, the glyphs and the mouse ready, or ends the
 // program through FatalExit.

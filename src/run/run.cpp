@@ -1,9 +1,9 @@
 #include "run/run.h"
 
 #include "display/glyphs.h"
-#include "display/intro.h"
-#include "game/turn_loop.h"
 #include "platform/program_end.h"
+#include "run/intro.h"
+#include "run/turn_loop.h"
 #include "scores/run_counter.h"
 #include "scores/score_files.h"
 #include "scores/scoring.h"
@@ -26,7 +26,7 @@ void ProgramRun::UnitStartUp() {
 
 void ProgramRun::MainSequence() {
   Program& p = program_;
-  CheckRunCounterPlace(p);
+  CheckRunCounterPlace(p.Scores());
   StartUp(p);
   p.RunOver = false;
   ShowIntro(p);
@@ -40,7 +40,7 @@ void ProgramRun::MainSequence() {
       p.mouse.MouseSetWindow(3, 1, 41, 20);
       p.mouse.MouseSetTextCursor(MouseTextMasks(MouseCharPair(kPointerGlyph), MouseAttrPair(0x70)));
       TurnLoop(p);
-      SaveScores(p);
+      SaveScores(p.Scores());
     }
     p.RunOver = true;
   }
@@ -51,13 +51,13 @@ void ProgramRun::ExitSequence() {
   Program& p = program_;
   p.game_clock.StopGameClock();
   p.mouse.MouseHide();
-  UpdateRunCounter(p);
+  UpdateRunCounter(p.Scores());
   // The closing screens are for a player who can still see them.
   if (p.PlayerName != " " && !p.machine.DisplayClosed()) {
-    ShowClosingScreens(p);
+    ShowClosingScreens(p.Scores());
     p.console.TextAttr = 0x07;
     p.console.GotoXY(1, 23);
-    WriteFarewellLines(p);
+    WriteFarewellLines(p.Scores());
   }
   RestoreCursor(p.machine);
   // A count that could not be kept cost nothing of the run, but the run says so.

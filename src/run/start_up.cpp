@@ -1,23 +1,7 @@
 #include "display/glyphs.h"
-#include "platform/program_end.h"
 #include "run/program.h"
 
 namespace molvek {
-
-namespace {
-
-// A run that cannot go on says so to whoever started it.
-constexpr int kFatalExitCode = 1;
-
-}  // namespace
-
-void FatalExit(Program& program, std::string_view message, std::string detail) {
-  program.keyboard.StatusMessage(message, true);
-  program.console.TextAttr = 0x07;
-  program.console.ClrScr();
-  RestoreCursor(program.machine);
-  throw ProgramEnd{kFatalExitCode, std::move(detail)};
-}
 
 void StartUp(Program& program) {
   program.console.ClrScr();
@@ -28,7 +12,9 @@ void StartUp(Program& program) {
   }
   program.game_clock.GameClockRunning = false;
   program.machine.SetExtendedBreak(true);
-  LoadGlyphs(program);
+  if (!LoadGlyphs(program.machine)) {
+    FatalExit(program, " Can't detect VGA adaptor.  Terminating program ... ");
+  }
   program.mouse.MouseReset();
   if (!program.mouse.MousePresent) {
     FatalExit(program, " Mouse driver not present.  Terminating program ...");

@@ -18,8 +18,8 @@
 
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "run/program.h"
 #include "scores/descriptor.h"
+#include "scores/score_run.h"
 
 // The record the program file carries, with the count a newly built program starts from
 // (0, so the farewell line counts the earlier runs). It is the only place the tag's bytes
@@ -350,12 +350,11 @@ RunCountPlace BuiltRunCountPlace() {
   return MOLVEK_PACKAGED != 0 ? RunCountPlace::kStateFile : RunCountPlace::kProgramFileWhenWritable;
 }
 
-void CheckRunCounterPlace(Program& program) {
-  RunCounterState& state = program.run_counter;
+void CheckRunCounterPlace(const ScoreRun& run) {
+  RunCounterState& state = run.player.run_counter;
   if (state.place != RunCountPlace::kStateFile) {
     std::error_code error;
-    const fs::path program_file =
-        fs::canonical(ProgramFileNow(program.machine.ProgramPath()), error);
+    const fs::path program_file = fs::canonical(ProgramFileNow(run.machine.ProgramPath()), error);
     if (error || !CountsInStateFile(state, program_file)) return;
   }
   try {
@@ -367,9 +366,9 @@ void CheckRunCounterPlace(Program& program) {
   }
 }
 
-void UpdateRunCounter(Program& program) {
-  RunCounterState& state = program.run_counter;
-  const PauseFor pause = PauseThrough(program.machine);
+void UpdateRunCounter(const ScoreRun& run) {
+  RunCounterState& state = run.player.run_counter;
+  const PauseFor pause = PauseThrough(run.machine);
   const auto count_in_state_file = [&] {
     // The count never costs the run: one that cannot be kept is left, and said at the end.
     if (!state.unkept.empty()) {
@@ -393,14 +392,14 @@ void UpdateRunCounter(Program& program) {
     return;
   }
   std::error_code error;
-  const fs::path program_file = fs::canonical(ProgramFileNow(program.machine.ProgramPath()), error);
+  const fs::path program_file = fs::canonical(ProgramFileNow(run.machine.ProgramPath()), error);
   if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
     // No program file to count in: the run still counts in memory, as when the file holds
     // no tag.
     AddOneRun(state.record);
     return;
   }
-  if (error) Fail(error.value(), program.machine.ProgramPath());
+  if (error) Fail(error.value(), run.machine.ProgramPath());
 
   if (CountsInStateFile(state, program_file)) {
     count_in_state_file();
@@ -424,15 +423,15 @@ void UpdateRunCounter(Program& program) {
   ReplaceFile(program_file, contents.bytes, &contents.info, lock.held());
 }
 
-void WriteFarewellLines(Program& program) {
-  Console& console = program.console;
+void WriteFarewellLines(const ScoreRun& run) {
+  Console& console = run.console;
   console.Write(" O.K.  To date this copy of MOLVEK was used ");
-  console.Write(CountText(program.run_counter.record.RunCounter.ToDouble() - 1.0));
+  console.Write(CountText(run.player.run_counter.record.RunCounter.ToDouble() - 1.0));
   console.Write("  times.");
   console.WriteLn();
-  const size_t typed = static_cast<size_t>(std::max(program.PlayerNameLength, 0));
+  const size_t typed = static_cast<size_t>(std::max(run.player.PlayerNameLength, 0));
   console.Write(" So long, ");
-  console.Write(std::string_view(program.PlayerName).substr(0, typed));
+  console.Write(std::string_view(run.player.PlayerName).substr(0, typed));
   console.Write(".");
   console.Write("  Take it easy,  ...  dlr");
   console.WriteLn();

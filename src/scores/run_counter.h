@@ -28,7 +28,7 @@
 
 namespace molvek {
 
-struct Program;
+struct ScoreRun;
 
 // The 6-byte real of the old run time: byte 0 the biased exponent (0 means the value 0),
 // bytes 1 to 5 the 39-bit fraction from its low end, bit 7 of byte 5 the sign. The value is
@@ -87,11 +87,11 @@ std::filesystem::path DefaultRunCounterStateFile();
 // Called as the run starts: where the count will go to the state file, makes sure its folder
 // is there and may be written. Where it cannot hold the count, the run goes on, and the
 // count is left unkept with a line for the end (RunCounterState::unkept).
-void CheckRunCounterPlace(Program& program);
+void CheckRunCounterPlace(const ScoreRun& run);
 // Adds one to the run count stored in the program file. A state file that cannot hold the
 // count leaves it unkept, and RunCounterState::unkept says why; the run goes on.
-void UpdateRunCounter(Program& program);
+void UpdateRunCounter(const ScoreRun& run);
 // The two farewell lines through the console: the run count, then the player's farewell.
-void WriteFarewellLines(Program& program);
+void WriteFarewellLines(const ScoreRun& run);
 
 }  // namespace molvek

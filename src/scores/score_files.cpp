@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "input/fatal_exit.h"
 #include "platform/dos_file.h"
 #include "platform/program_end.h"
-#include "run/program.h"
 #include "scores/save_journal.h"
+#include "scores/score_run.h"
 #include "scores/scoring.h"
 
 namespace molvek {
@@ -28,8 +29,8 @@ constexpr const char* kSavePlace = "SaveScores";
 constexpr std::string_view kPlayerLogKind = "a player log";
 constexpr std::string_view kTopScoresKind = "a best-scores file";
 
-fs::path ScoreFilePath(const Program& program, std::string_view name) {
-  return program.machine.CurrentDirectory() / std::string(name);
+fs::path ScoreFilePath(const ScoreRun& run, std::string_view name) {
+  return run.machine.CurrentDirectory() / std::string(name);
 }
 
 // What a person can do about a score file that the load could not use.
@@ -147,7 +148,7 @@ TableBytes<N> EncodeTable(const std::array<ScoreRecord, N>& table) {
 // Opens a score file for the save. One that has gone, or may no longer be written, ends
 // the run through FatalExit; `before_exit` gives back what the save holds first.
 template <typename BeforeExit>
-void OpenForSave(Program& program, std::optional<DosFile>& file, const fs::path& path,
+void OpenForSave(const ScoreRun& run, std::optional<DosFile>& file, const fs::path& path,
                  std::string_view consequence, BeforeExit before_exit) {
   std::string detail;
   try {
@@ -164,7 +165,7 @@ void OpenForSave(Program& program, std::optional<DosFile>& file, const fs::path&
                  .detail();
   }
   before_exit();
-  FatalExit(program, kMissingLogFile, detail);
+  FatalExit(run.keyboard, run.console, run.machine, kMissingLogFile, detail);
 }
 
 constexpr std::string_view kNothingSaved = ": the scores of this run were not saved";
@@ -173,11 +174,11 @@ constexpr std::string_view kTopNotSaved =
 
 }  // namespace
 
-void LoadScores(Program& program) {
-  ScoreTables& scores = program.scores;
-  const fs::path log_path = ScoreFilePath(program, kPlayerLogFile);
-  const fs::path top_path = ScoreFilePath(program, kTopScoresFile);
-  const PauseFor pause = PauseThrough(program.machine);
+void LoadScores(const ScoreRun& run) {
+  ScoreTables& scores = run.player.scores;
+  const fs::path log_path = ScoreFilePath(run, kPlayerLogFile);
+  const fs::path top_path = ScoreFilePath(run, kTopScoresFile);
+  const PauseFor pause = PauseThrough(run.machine);
   try {
     CreateIfMissing<kPlayerLogRecords>(log_path, pause);
     DosFile log(log_path, kLoadPlace);
@@ -201,30 +202,30 @@ void LoadScores(Program& program) {
     throw WithAdvice(error, "", LoadAdvice(error.code()));
   }
   scores.loaded = true;
-  PlacePlayer(program);
-  DrawScorePanel(program);
+  PlacePlayer(run);
+  DrawScorePanel(run);
 }
 
-void SaveScores(Program& program) {
-  ScoreTables& scores = program.scores;
+void SaveScores(const ScoreRun& run) {
+  ScoreTables& scores = run.player.scores;
   // Without a load there is nothing of this run to keep, and writing the empty tables would
   // wipe the players' scores.
   if (!scores.loaded) return;
-  const auto score = static_cast<uint16_t>(program.CurrentScore);
+  const auto score = static_cast<uint16_t>(run.player.CurrentScore);
   scores.PlayerRecord().score = score;
-  const PauseFor pause = PauseThrough(program.machine);
+  const PauseFor pause = PauseThrough(run.machine);
   std::string_view consequence = kNothingSaved;
   std::optional<DosFile> log;
   std::optional<DosFile> top;
   try {
-    OpenForSave(program, log, ScoreFilePath(program, kPlayerLogFile), consequence, [] {});
+    OpenForSave(run, log, ScoreFilePath(run, kPlayerLogFile), consequence, [] {});
     log->Lock(LockKind::kExclusive, pause);
     FinishHalfDoneSave(*log, kPlayerLogRecords * kScoreRecordBytes);
     // The log as it is now, another run's save included, with this run's player placed in
     // it as the load placed them and given the run's score.
     const auto log_before = ReadTableBytes<kPlayerLogRecords>(*log, kPlayerLogKind, kSavePlace);
     PlayerLogTable player_log = *DecodeScoreTable<kPlayerLogRecords>(log_before);
-    const LogPlace place = PlaceInPlayerLog(player_log, program.PlayerName);
+    const LogPlace place = PlaceInPlayerLog(player_log, run.player.PlayerName);
     player_log.at(place.slot - 1u).score = score;
     SaveTable(*log, log_before, EncodeTable(player_log));
     scores.PlayerLog = player_log;
@@ -233,13 +234,12 @@ void SaveScores(Program& program) {
     consequence = kTopNotSaved;
     // Still under the log's lock: the pair changes together. A best-scores file that has
     // gone ends the run only after the lock is given back.
-    OpenForSave(program, top, ScoreFilePath(program, kTopScoresFile), consequence,
-                [&] { log.reset(); });
+    OpenForSave(run, top, ScoreFilePath(run, kTopScoresFile), consequence, [&] { log.reset(); });
     FinishHalfDoneSave(*top, kTopScoreRecords * kScoreRecordBytes);
     const auto top_before = ReadTableBytes<kTopScoreRecords>(*top, kTopScoresKind, kSavePlace);
     TopScoreTable top_scores = *DecodeScoreTable<kTopScoreRecords>(top_before);
     for (const uint16_t game_score : scores.scored_games) {
-      EnterInTopScores(top_scores, program.PlayerName, game_score);
+      EnterInTopScores(top_scores, run.player.PlayerName, game_score);
     }
     SaveTable(*top, top_before, EncodeTable(top_scores));
     top->Close();

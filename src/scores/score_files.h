@@ -16,7 +16,7 @@
 
 namespace molvek {
 
-struct Program;
+struct ScoreRun;
 
 inline constexpr std::string_view kPlayerLogFile = "molvek.log";
 inline constexpr std::string_view kTopScoresFile = "molvek.top";
@@ -36,11 +36,11 @@ struct ScoreTables {
 // in the log and draws the score panel. A file that exists but is no plain file, is shorter
 // than its table or may not be written ends the run with a run-time error and stays as it
 // is.
-void LoadScores(Program& program);
+void LoadScores(const ScoreRun& run);
 // Writes this run's scores into both files in place, each in one journaled write that a
 // kill cannot tear (scores/save_journal.h); a file that has gone, or may no longer be
 // written, ends the run through FatalExit. The load finishes or drops a save that an
 // earlier run left half-done.
-void SaveScores(Program& program);
+void SaveScores(const ScoreRun& run);
 
 }  // namespace molvek

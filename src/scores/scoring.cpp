@@ -4,7 +4,7 @@
 #include <string>
 
 #include "display/screen.h"
-#include "run/program.h"
+#include "scores/score_run.h"
 
 namespace molvek {
 
@@ -53,12 +53,12 @@ std::string RightAligned(std::string_view name) {
 
 // The rows of the panel that change with a scored game: the three best, then the player's
 // previous and current scores, in cyan on black.
-void WriteScoreRows(Program& program) {
-  Console& console = program.console;
+void WriteScoreRows(const ScoreRun& run) {
+  Console& console = run.console;
   const uint8_t saved_attr = console.TextAttr;
   console.TextAttr = 0x03;
   for (int i = 0; i < kTopScoreRecords; ++i) {
-    const ScoreRecord& record = program.scores.TopScores[i];
+    const ScoreRecord& record = run.player.scores.TopScores[i];
     console.GotoXY(kPanelTextColumn, kPanelTop + 1 + i);
     console.Write(RightAligned(record.Name()));
     console.Write("  ");
@@ -66,17 +66,17 @@ void WriteScoreRows(Program& program) {
   }
   console.GotoXY(kPanelTextColumn, 21);
   console.Write("Previous    ");
-  console.WriteNumber(program.PreviousScore, 5);
+  console.WriteNumber(run.player.PreviousScore, 5);
   console.GotoXY(kPanelTextColumn, 22);
   console.Write("Current     ");
-  console.WriteNumber(program.CurrentScore, 5);
+  console.WriteNumber(run.player.CurrentScore, 5);
   console.TextAttr = saved_attr;
 }
 
 // The box of both closing screens with its shadow and its title centred on the top edge.
-void DrawClosingBox(Program& program, std::string_view title) {
-  Screen& screen = program.screen;
-  Console& console = program.console;
+void DrawClosingBox(const ScoreRun& run, std::string_view title) {
+  Screen& screen = run.screen;
+  Console& console = run.console;
   screen.DrawFrame(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom,
                    static_cast<uint16_t>(FrameStyle::kDouble), ' ', 0x07, 0x00, 0x00, 0x20);
   screen.DrawShadow(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, 177, 0x03, 0x00);
@@ -88,22 +88,22 @@ void DrawClosingBox(Program& program, std::string_view title) {
   console.WriteChar(static_cast<uint8_t>(kTitleRight));
 }
 
-void ShowInfoPage(Program& program) {
-  Console& console = program.console;
-  program.keyboard.FlushKeyboard();
+void ShowInfoPage(const ScoreRun& run) {
+  Console& console = run.console;
+  run.keyboard.FlushKeyboard();
   console.TextAttr = 0x70;
   console.ClrScr();
-  DrawClosingBox(program, " GO-MOKU:  MOLVEK (V2.0) ");
+  DrawClosingBox(run, " GO-MOKU:  MOLVEK (V2.0) ");
   console.TextAttr = 0x07;
   for (int i = 0; i < kInfoPageLines; ++i) {
     console.GotoXY(11, 5 + i);
     console.Write(InfoPageText[i]);
   }
-  program.keyboard.StatusMessage(" Press a Key ... ", true);
+  run.keyboard.StatusMessage(" Press a Key ... ", true);
 }
 
-void ShowTopPlayers(Program& program) {
-  Console& console = program.console;
+void ShowTopPlayers(const ScoreRun& run) {
+  Console& console = run.console;
   console.TextAttr = 0x70;
   console.ClrScr();
   // The three rows under the box stay light grey on black for the farewell lines.
@@ -113,9 +113,9 @@ void ShowTopPlayers(Program& program) {
     console.ClrEol();
   }
   console.TextAttr = 0x70;
-  DrawClosingBox(program, " The Top 25 GO-MOKU Players ");
+  DrawClosingBox(run, " The Top 25 GO-MOKU Players ");
 
-  std::array<ScoreRecord, kPlayerLogRecords> RankedPlayers = program.scores.PlayerLog;
+  std::array<ScoreRecord, kPlayerLogRecords> RankedPlayers = run.player.scores.PlayerLog;
   SortPlayerList(RankedPlayers);
   console.TextAttr = 0x0F;
   for (int i = 1; i <= kPlayerLogRecords; ++i) {
@@ -155,61 +155,60 @@ constexpr std::array<std::string_view, kInfoPageLines> InfoPageText = {
 static_assert(std::all_of(InfoPageText.begin(), InfoPageText.end(),
                           [](std::string_view line) { return line.size() == kInfoPageWidth; }));
 
-void ScoreGame(Program& program) {
-  const std::string_view clock_text = program.clock.ClockText;
+void ScoreGame(const ScoreRun& run, std::string_view clock_text, uint16_t free_cells) {
   const int hours = ClockField(clock_text, 0);
   const int minutes = ClockField(clock_text, 3);
   const int seconds = ClockField(clock_text, 6);
   const int game_time = hours > 0 ? kScoreNumerator : 60 * minutes + seconds;
 
-  program.PreviousScore = program.CurrentScore;
-  if (program.game.FreeCells > 0) {
+  run.player.PreviousScore = run.player.CurrentScore;
+  if (free_cells > 0) {
     // A win with the clock still at 00:00:00 counts as one second.
-    program.CurrentScore = static_cast<int16_t>(kScoreNumerator / std::max(game_time, 1));
+    run.player.CurrentScore = static_cast<int16_t>(kScoreNumerator / std::max(game_time, 1));
   } else {
     // A draw is scored by the minutes field alone. A draw takes well over a minute, so a
     // minutes field of 00 means an hour has just been completed: it counts as 60.
-    program.CurrentScore =
+    run.player.CurrentScore =
         static_cast<int16_t>(kScoreNumerator / (minutes == 0 ? kMinutesInAnHour : minutes));
   }
-  const auto score = static_cast<uint16_t>(program.CurrentScore);
-  EnterInTopScores(program.scores.TopScores, program.PlayerName, score);
-  program.scores.PlayerRecord().score = score;
-  program.scores.scored_games.push_back(score);
-  WriteScoreRows(program);
+  const auto score = static_cast<uint16_t>(run.player.CurrentScore);
+  EnterInTopScores(run.player.scores.TopScores, run.player.PlayerName, score);
+  run.player.scores.PlayerRecord().score = score;
+  run.player.scores.scored_games.push_back(score);
+  WriteScoreRows(run);
 }
 
-void PlacePlayer(Program& program) {
-  ScoreTables& scores = program.scores;
-  const LogPlace place = PlaceInPlayerLog(scores.PlayerLog, program.PlayerName);
+void PlacePlayer(const ScoreRun& run) {
+  ScoreTables& scores = run.player.scores;
+  const LogPlace place = PlaceInPlayerLog(scores.PlayerLog, run.player.PlayerName);
   scores.PlayerSlot = place.slot;
   // The game never logs more than 10000; a larger score from elsewhere shows as the largest
   // the panel's number can hold.
-  program.PreviousScore = static_cast<int16_t>(
+  run.player.PreviousScore = static_cast<int16_t>(
       place.found ? std::min<int>(scores.PlayerRecord().score, kLargestPreviousScore) : 0);
 }
 
-void DrawScorePanel(Program& program) {
-  Console& console = program.console;
+void DrawScorePanel(const ScoreRun& run) {
+  Console& console = run.console;
   for (uint16_t row = kPanelTop; row <= kPanelBottom; ++row) {
-    program.screen.FillCells(CellWord(' ', 0x07), kPanelColumn, row, kPanelWidth);
+    run.screen.FillCells(CellWord(' ', 0x07), kPanelColumn, row, kPanelWidth);
   }
   const uint8_t saved_attr = console.TextAttr;
   console.TextAttr = 0x0B;
   console.GotoXY(kPanelTextColumn, kPanelTop);
   console.Write("The Top 3 Scores");
   console.GotoXY(kPanelTextColumn, 20);
-  const size_t typed = static_cast<size_t>(std::max(program.PlayerNameLength, 0));
-  console.Write(std::string_view(program.PlayerName).substr(0, typed));
+  const size_t typed = static_cast<size_t>(std::max(run.player.PlayerNameLength, 0));
+  console.Write(std::string_view(run.player.PlayerName).substr(0, typed));
   console.Write("'s");
   console.Write(" Scores");
-  WriteScoreRows(program);
+  WriteScoreRows(run);
   console.TextAttr = saved_attr;
 }
 
-void ShowClosingScreens(Program& program) {
-  ShowInfoPage(program);
-  ShowTopPlayers(program);
+void ShowClosingScreens(const ScoreRun& run) {
+  ShowInfoPage(run);
+  ShowTopPlayers(run);
 }
 
 void SortPlayerList(std::array<ScoreRecord, kPlayerLogRecords>& ranked_players) {

@@ -9,7 +9,7 @@
 
 namespace molvek {
 
-struct Program;
+struct ScoreRun;
 
 // The score's numerator: a won game scores this divided by its time in seconds.
 inline constexpr int kScoreNumerator = 10000;
@@ -19,15 +19,16 @@ inline constexpr int kInfoPageLines = 14;
 inline constexpr int kInfoPageWidth = 62;
 extern const std::array<std::string_view, kInfoPageLines> InfoPageText;
 
-// Scores a won or drawn game from the stopped clock, ranks it and refreshes the panel.
-void ScoreGame(Program& program);
+// Scores a won or drawn game from the stopped clock's text ("HH:MM:SS"), a draw told by no
+// free point left, ranks it and refreshes the panel.
+void ScoreGame(const ScoreRun& run, std::string_view clock_text, uint16_t free_cells);
 // Finds the player in the log by name, or adds them at the top of it (the last record
 // dropping out), and takes their logged score as the previous score.
-void PlacePlayer(Program& program);
+void PlacePlayer(const ScoreRun& run);
 // The panel beside the board with the three best scores and the player's own two.
-void DrawScorePanel(Program& program);
+void DrawScorePanel(const ScoreRun& run);
 // The information page, then the list of the top 25 players, which stays on the screen.
-void ShowClosingScreens(Program& program);
+void ShowClosingScreens(const ScoreRun& run);
 // Descending by score; records of equal score keep their order.
 void SortPlayerList(std::array<ScoreRecord, kPlayerLogRecords>& ranked_players);
 

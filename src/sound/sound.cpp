@@ -1,7 +1,5 @@
 #include "sound/sound.h"
 
-#include "run/program.h"
-
 namespace molvek {
 namespace {
 
@@ -21,18 +19,18 @@ void PlayMoveSweep(Machine& machine, int pitch_factor) {
 
 }  // namespace
 
-void PlayMoveSound(Program& program, bool is_player) {
-  if (!program.SoundOn) return;
-  PlayEffect(program, kMoveSweepEffect, !is_player, 1);
-  program.machine.SpeakerOff();
+void PlayMoveSound(Machine& machine, bool sound_on, bool is_player) {
+  if (!sound_on) return;
+  PlayEffect(machine, kMoveSweepEffect, !is_player, 1);
+  machine.SpeakerOff();
 }
 
-void PlayEffect(Program& program, int effect, bool high_pitch, int16_t repeats) {
+void PlayEffect(Machine& machine, int effect, bool high_pitch, int16_t repeats) {
   const int pitch_factor = high_pitch ? 2 : 1;
   int16_t played = 0;
   do {
-    if (effect == kMoveSweepEffect) PlayMoveSweep(program.machine, pitch_factor);
-    program.machine.SpeakerOff();
+    if (effect == kMoveSweepEffect) PlayMoveSweep(machine, pitch_factor);
+    machine.SpeakerOff();
     ++played;
   } while (played < repeats);
 }

@@ -3,19 +3,19 @@
 
 #include <cstdint>
 
-namespace molvek {
+#include "platform/machine.h"
 
-struct Program;
+namespace molvek {
 
 // The one effect the program plays: a rising sweep of 2101 tone steps and a 100 ms pause.
 inline constexpr int kMoveSweepEffect = 7;
 
-// With sound on: the low sweep after the player's marker, the high one after the computer's.
-// The program goes on only when the sweep and its pause are over; with sound off it returns
-// at once and silent.
-void PlayMoveSound(Program& program, bool is_player);
+// With `sound_on` (the player's answer at the intro): the low sweep after the player's
+// marker, the high one after the computer's. The program goes on only when the sweep and its
+// pause are over; with sound off it returns at once and silent.
+void PlayMoveSound(Machine& machine, bool sound_on, bool is_player);
 // Plays `effect` at least once and `repeats` times in all, the speaker off after each. The
 // high pitch sounds every step at its nominal frequency, the low one an octave below.
-void PlayEffect(Program& program, int effect, bool high_pitch, int16_t repeats);
+void PlayEffect(Machine& machine, int effect, bool high_pitch, int16_t repeats);
 
 }  // namespace molvek

@@ -17,8 +17,8 @@
 
 #include "platform/audio/speaker_audio.h"
 #include "platform/pc/host.h"
+#include "platform/signal/signal_pipe.h"
 #include "platform/terminal/input_decoder.h"
-#include "platform/terminal/signal_pipe.h"
 #include "platform/terminal/terminal_screen.h"
 
 namespace molvek {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/terminal/signal_pipe.h"
+#include "platform/signal/signal_pipe.h"
 
 namespace molvek {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "game/game_state.h"
+#include "platform/board_picture.h"
 
 namespace molvek {
 

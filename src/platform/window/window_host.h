@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/pc/host.h"
-#include "platform/terminal/signal_pipe.h"
+#include "platform/signal/signal_pipe.h"
 #include "platform/vga/psf_font.h"
 #include "platform/vga/text_renderer.h"
 

@@ -1,5 +1,5 @@
-// The command line of the terminal program: the game reads no arguments, but answers
-// --help and --version the way a command on this system is expected to.
+// The command line of the native program, in the terminal or in a window: the game reads no
+// arguments, but answers --help and --version the way a command on this system is expected to.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "display/intro.h"
+#include "run/intro.h"
 
 #include <string>
 

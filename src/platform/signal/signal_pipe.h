@@ -1,6 +1,6 @@
-// Signals for the terminal machine. Ending and resize signals become bytes on a pipe that the
-// machine's waits watch, so no program code runs inside a handler and a sleeping wait wakes
-// at once. Crash signals cannot wait for that: their handler gives the terminal back on the
+// Signals for the terminal and the window hosts. Ending and resize signals become bytes on a pipe
+// that the machine's waits watch, so no program code runs inside a handler and a sleeping wait
+// wakes at once. Crash signals cannot wait for that: their handler gives the terminal back on the
 // spot (mouse reporting off, normal screen, cursor shown, terminal modes as found) and lets
 // the crash take its course.
 #pragma once

@@ -1,12 +1,13 @@
-#include "game/turn_loop.h"
+#include "run/turn_loop.h"
 
 #include <string>
 
+#include "display/board_view.h"
 #include "display/game_screen.h"
-#include "game/check_game_end.h"
 #include "game/choose_move.h"
 #include "game/evaluate_around.h"
-#include "game/new_board.h"
+#include "run/check_game_end.h"
+#include "run/new_board.h"
 #include "run/program.h"
 #include "scores/score_files.h"
 #include "sound/sound.h"
@@ -14,11 +15,6 @@
 namespace molvek {
 namespace {
 
-constexpr uint8_t kPlayerStoneAttr = 0x74;    // red on light grey
-constexpr uint8_t kComputerStoneAttr = 0x71;  // blue on light grey
-constexpr uint8_t kFreeCellsAttr = 0x08;
-constexpr int kFreeCellsColumn = 76;
-constexpr int kFreeCellsRow = 24;
 constexpr uint32_t kComputerPause_ms = 200;
 
 constexpr int16_t kEscCode = 27;
@@ -125,9 +121,10 @@ void TurnLoopRun::TurnLoop() {
   Program& p = program_;
   p.game.GameEnded = false;
   ResetGame(p.game);
-  DrawGameScreen(p);
+  DrawGameScreen(p.console, p.screen);
+  p.game_clock.StartGameClock();
   NewBoard(p);
-  LoadScores(p);
+  LoadScores(p.Scores());
   p.mouse.MouseShow();
   QuitGame = false;
   WaitForMove();
@@ -197,8 +194,8 @@ void TurnLoopRun::PlacePlayerMarker() {
   GameState& game = p.game;
   game.HitMap(PointerCol, PointerRow) = kPlayerStoneGlyph;
   p.mouse.MouseHide();
-  p.screen.FillCells(CellWord(kPlayerStoneGlyph, kPlayerStoneAttr), PointerCol, PointerRow, 1);
-  PlayMoveSound(p, true);
+  DrawMarker(p.screen, kPlayer, PointerCol, PointerRow);
+  PlayMoveSound(p.machine, p.SoundOn, true);
   --game.FreeCells;
   ShowFreeCells();
   p.mouse.MouseShow();
@@ -244,22 +241,17 @@ void TurnLoopRun::PlaceComputerMarker() {
   game.HitMap(column, row) = kComputerStoneGlyph;
   p.mouse.MouseHide();
   p.console.Delay(kComputerPause_ms);
-  p.screen.FillCells(CellWord(kComputerStoneGlyph, kComputerStoneAttr), column, row, 1);
+  DrawMarker(p.screen, kComputer, column, row);
   // The pointer goes to the cell just right of the new marker (cell numbers from 0), where
   // no click has a target.
   p.mouse.MouseMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row - 1));
-  PlayMoveSound(p, false);
+  PlayMoveSound(p.machine, p.SoundOn, false);
   --game.FreeCells;
   ShowFreeCells();
   p.mouse.MouseShow();
 }
 
-void TurnLoopRun::ShowFreeCells() {
-  Console& console = program_.console;
-  console.TextAttr = kFreeCellsAttr;
-  console.GotoXY(kFreeCellsColumn, kFreeCellsRow);
-  console.WriteNumber(program_.game.FreeCells, 3);
-}
+void TurnLoopRun::ShowFreeCells() { DrawFreeCells(program_.console, program_.game.FreeCells); }
 
 void TurnLoopRun::NotePointerCell() {
   const Mouse& mouse = program_.mouse;
@@ -306,7 +298,7 @@ void TurnLoopRun::AskPlayAgain() {
     const uint8_t scan_code = p.keyboard.LastScanCode;
     if (scan_code == scan::kY || OnButton(PointerCol, PointerRow, kYesColumn)) {
       PlayAgain = true;
-      ClearResultPanel(p);
+      ClearResultPanel(p.screen);
       break;
     }
     if (scan_code == scan::kN || OnButton(PointerCol, PointerRow, kNoColumn)) {

@@ -1,0 +1,27 @@
+#include "run/check_game_end.h"
+
+#include "display/board_view.h"
+#include "game/game_outcome.h"
+#include "run/program.h"
+#include "scores/scoring.h"
+
+namespace molvek {
+
+void CheckGameEnd(Program& program) {
+  Console& console = program.console;
+  const uint8_t saved_attr = console.TextAttr;
+  const GameOutcome outcome = DecideGameEnd(program.game);
+  if (outcome != GameOutcome::kNone) {
+    program.game.GameEnded = true;
+    ShowGameResult(console, program.screen, outcome);
+    // The clock stops before the scoring reads its final time. A lost game is not scored;
+    // the scoring tells a draw from a win by the board being full.
+    program.game_clock.StopGameClock();
+    if (outcome != GameOutcome::kComputerWins) {
+      ScoreGame(program.Scores(), program.clock.ClockText, program.game.FreeCells);
+    }
+  }
+  console.TextAttr = saved_attr;
+}
+
+}  // namespace molvek

@@ -1,0 +1,28 @@
+# Builds each layer probe and checks the outcome: a refused include fails with the
+# compiler's "not found" for that very header, an allowed one builds.
+# cmake -DBUILD_DIR=<build tree> -DPROBES=<target>:<header>:<refused|built>;... -P this file
+set(failures)
+foreach(probe IN LISTS PROBES)
+  string(REPLACE ":" ";" fields ${probe})
+  list(GET fields 0 target)
+  list(GET fields 1 header)
+  list(GET fields 2 outcome)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REPLACE "." "\\." header_pattern ${header})
+  if(outcome STREQUAL "built")
+    if(NOT result EQUAL 0)
+      list(APPEND failures "${target}: including ${header} should build, and failed:\n${output}")
+    endif()
+  elseif(result EQUAL 0)
+    list(APPEND failures "${target}: including ${header} should fail, and built")
+  elseif(NOT output MATCHES "${header_pattern}: No such file|'${header_pattern}' file not found")
+    list(APPEND failures "${target}: failed, but not for ${header}:\n${output}")
+  else()
+    message(STATUS "${target}: ${header} refused, as it should be")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
