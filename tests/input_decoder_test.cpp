@@ -189,7 +189,7 @@ struct MouseCase {
 };
 
 const std::vector<MouseCase>& MouseCases() {
-  using enum MouseAction;
+  using enum HostMouseAction;
   static const std::vector<MouseCase> cases = {
       {"sgr press, drag, release",
        "\x1B[<0;25;13M\x1B[<32;26;13M\x1B[<0;26;13m",
