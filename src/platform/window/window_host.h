@@ -42,7 +42,7 @@ class WindowHost final : public Host {
  public:
   // Opens the window, or explains in `error` why it cannot be opened (no display, SDL
   // failing, SDL not installed). `rom_font` is the VGA's font; time comes from `clock`.
-  static std::unique_ptr<WindowHost> Open(const FontImage& rom_font, WindowOptions options,
+  static std::unique_ptr<WindowHost> Open(const FontImage& rom_font, const WindowOptions& options,
                                           std::string& error, HostClock clock = {});
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
@@ -77,7 +77,7 @@ class WindowHost final : public Host {
   int64_t Stopped_ns() const override { return stopped_ns_; }
 
  private:
-  WindowHost(const FontImage& rom_font, WindowOptions options, HostClock clock);
+  WindowHost(const FontImage& rom_font, const WindowOptions& options, HostClock clock);
   bool Create(std::string& error);
   void HandleEvent(const SDL_Event& event, std::vector<HostEvent>& events);
   void TakeQueued(std::vector<HostEvent>& events);
@@ -95,7 +95,7 @@ class WindowHost final : public Host {
   void Close(int signal = 0);
 
   FontImage rom_font_;
-  WindowOptions options_;
+  const WindowOptions& options_;
   HostClock clock_;
   TextRenderer renderer_;
   SignalPipe signals_;  // installed before SDL starts; SDL is told to leave signals alone
