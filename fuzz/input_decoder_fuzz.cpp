@@ -8,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-// Also built with: src/platform/terminal/input_decoder.cpp src/platform/terminal/cp437.cpp
 #include "platform/terminal/input_decoder.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <variant>
 #include <vector>
 
-// Also built with: src/platform/web/page_input.cpp
 #include "platform/web/page_input.h"
 
 namespace {

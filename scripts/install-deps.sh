@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages molvek needs to build, play and test, when any is missing.
-# Usage: scripts/install-deps.sh [test] [web]
-#   test: what the tests need; web: what the web page needs to be built, served and tested
-#   (emscripten, a browser, node and npm).
+# Usage: scripts/install-deps.sh [test] [web] [bench]
+#   test: what the tests need (clang builds the sanitised tree, its fuzz targets and
+#   clang-tidy); web: what the web page needs to be built, served and tested (emscripten, a
+#   browser, node and npm); bench: what the benchmarks need.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
 for set in "$@"; do
   case "$set" in
     test)
-      packages+=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang-format xvfb xdotool
-        fonts-dejavu-core fontconfig clang faketime libfaketime)
-      # The benchmarks: callgrind counts the terminal's instructions per frame; bsdgames'
-      # gomoku is the terminal game's peer for bytes per move.
-      packages+=(valgrind bsdgames)
+      packages+=(libgtest-dev libgmock-dev libvterm-dev clang-format xvfb xdotool
+        fonts-dejavu-core fontconfig clang-14 clang-tidy-14 faketime libfaketime)
+      ;;
+    bench)
+      # callgrind counts the terminal's instructions per frame; bsdgames' gomoku is the
+      # terminal game's peer for bytes per move. The terminal benchmarks use the tests' harness.
+      packages+=(libbenchmark-dev valgrind bsdgames libgtest-dev libvterm-dev xvfb)
       ;;
     web)
       packages+=(emscripten chromium python3)
@@ -22,7 +25,7 @@ for set in "$@"; do
       command -v npm >/dev/null || packages+=(npm)
       ;;
     *)
-      echo "install-deps.sh: unknown set '$set' (test, web)" >&2
+      echo "install-deps.sh: unknown set '$set' (test, web, bench)" >&2
       exit 2
       ;;
   esac

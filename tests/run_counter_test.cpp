@@ -142,7 +142,7 @@ class RunCounterTest : public ::testing::Test {
     SetCountIn(copy_, 5.0);
   }
 
-  HeadlessSetup Setup() const {
+  HeadlessSetup CounterSetup() const {
     HeadlessSetup setup;
     setup.current_directory = dir_.path();
     setup.program_path = copy_;
@@ -180,9 +180,9 @@ TEST_F(RunCounterTest, ThreeRunsRaiseTheCountByThree) {
   fs::permissions(copy_, static_cast<fs::perms>(0751));
   const Bytes before = ReadBytes(copy_);
   const size_t at = FindRunTag(before, Tag()).value();
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   for (int run = 1; run <= 3; ++run) {
-    HeadlessMachine each(Setup());
+    HeadlessMachine each(CounterSetup());
     EndRun(run == 3 ? machine : each);
   }
   EXPECT_EQ(CountIn(copy_), 8.0);
@@ -211,7 +211,7 @@ TEST_F(RunCounterTest, ThreeRunsRaiseTheCountByThree) {
 TEST_F(RunCounterTest, OverlappingRunsEachCount) {
   const RunRecord loaded = RecordIn(copy_);  // 5, for every run below
   // The system names the file of a program started before another run replaced it so.
-  HeadlessSetup replaced = Setup();
+  HeadlessSetup replaced = CounterSetup();
   replaced.program_path = copy_.string() + " (deleted)";
   const auto end_run = [&](HeadlessMachine& machine) {
     ProgramRun run(machine);
@@ -221,7 +221,7 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
     run.program().console.GotoXY(1, 23);
     WriteFarewellLines(run.program().Scores());
   };
-  HeadlessMachine first(Setup());
+  HeadlessMachine first(CounterSetup());
   HeadlessMachine second(replaced);
   end_run(first);
   end_run(second);
@@ -234,7 +234,7 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
   const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-  HeadlessMachine third(Setup());
+  HeadlessMachine third(CounterSetup());
   third.Do(
       [&] {
         SetCountIn(copy_, 10.0);
@@ -256,13 +256,13 @@ TEST_F(RunCounterTest, TheNextUpdateClearsWhatAStoppedOneLeft) {
   WriteBytes(dir_.path() / ".molvek.log.save", Bytes(3, 0));
   WriteBytes(dir_.path() / ".molvek.toolong1", Bytes(3, 0));
   WriteBytes(state_file_.parent_path() / ".run-counter.Zz9yY8", Bytes(14, 0));
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   EndRun(machine);
   EXPECT_EQ(CountIn(copy_), 6.0);
   EXPECT_FALSE(fs::exists(dir_.path() / ".molvek.Ab12Cd"));
   EXPECT_TRUE(fs::exists(dir_.path() / ".molvek.log.save"));
   EXPECT_TRUE(fs::exists(dir_.path() / ".molvek.toolong1"));
-  HeadlessMachine state_machine(Setup());
+  HeadlessMachine state_machine(CounterSetup());
   EndRun(state_machine, [](const fs::path&) { return false; });
   EXPECT_FALSE(fs::exists(state_file_.parent_path() / ".run-counter.Zz9yY8"));
   EXPECT_TRUE(fs::exists(state_file_));
@@ -272,7 +272,7 @@ TEST_F(RunCounterTest, TheNextUpdateClearsWhatAStoppedOneLeft) {
 // name behind with the old count: the state file counts instead.
 TEST_F(RunCounterTest, AProgramFileWithAnotherNameCountsInTheStateFile) {
   fs::create_hard_link(copy_, dir_.path() / "molvek-again");
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   EndRun(machine);
   EXPECT_EQ(CountIn(copy_), 5.0);
   EXPECT_EQ(CountAt(ReadBytes(state_file_), kRunTagBytes), 6.0);
@@ -284,7 +284,7 @@ TEST_F(RunCounterTest, AProgramFileWithAnotherNameCountsInTheStateFile) {
 TEST_F(RunCounterTest, AStateFolderThatIsAFileLeavesTheCountUnkept) {
   const fs::path file = state_dir_.path() / "state";
   WriteBytes(file, Bytes(1, 'x'));
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   ProgramRun run(machine);
   Program& program = run.program();
   program.run_counter.record = RecordIn(copy_);
@@ -305,7 +305,7 @@ TEST_F(RunCounterTest, AStateFolderThatIsAFileLeavesTheCountUnkept) {
 }
 
 TEST_F(RunCounterTest, ADeclinedIntroStillCounts) {
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   machine.Type("n");
   ProgramRun run(machine);
   run.program().run_counter.record = RecordIn(copy_);
@@ -324,7 +324,7 @@ TEST_F(RunCounterTest, AProgramFileWithoutTheTagIsLeftAlone) {
   struct stat before {};
   ASSERT_EQ(::stat(copy_.c_str(), &before), 0);
 
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   ProgramRun run(machine);
   run.program().run_counter.record = loaded;
   run.program().PlayerName = "BOB       ";
@@ -347,7 +347,7 @@ TEST_F(RunCounterTest, ATagNearTheEndTakesTheRecordAndMayLengthenTheFile) {
   bytes.insert(bytes.end(), Tag().begin(), Tag().end());
   bytes.insert(bytes.end(), {0x03, 0x04});
   WriteBytes(copy_, bytes);
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   ProgramRun run(machine);
   run.program().run_counter.record.RunCounter = Real48::FromDouble(41);
   UpdateRunCounter(run.program().Scores());
@@ -376,7 +376,7 @@ TEST_P(UnwritableTest, CountsInTheStateFileAndStartsFromIt) {
     ADD_FAILURE() << "asked about " << path;
     return true;
   };
-  HeadlessMachine first(Setup());
+  HeadlessMachine first(CounterSetup());
   EndRun(first, writable);
   const Real48 six = Real48::FromDouble(6.0);
   Bytes expected(Tag().begin(), Tag().end());
@@ -384,7 +384,7 @@ TEST_P(UnwritableTest, CountsInTheStateFileAndStartsFromIt) {
   EXPECT_EQ(ReadBytes(state_file_), expected);
   EXPECT_EQ(first.RowText(23).substr(44, 5), "    5");
 
-  HeadlessMachine second(Setup());
+  HeadlessMachine second(CounterSetup());
   EndRun(second, writable);  // loaded with 5 again: the state file knows better
   EXPECT_EQ(CountAt(ReadBytes(state_file_), kRunTagBytes), 7.0);
   EXPECT_EQ(second.RowText(23).substr(44, 5), "    6");
@@ -401,7 +401,7 @@ TEST_F(RunCounterTest, APackagedCopyCountsInTheStateFileEvenWhenItsFileIsWritabl
   ASSERT_EQ(::stat(copy_.c_str(), &before), 0);
   const Bytes program = ReadBytes(copy_);
   for (const double expected : {6.0, 7.0}) {
-    HeadlessMachine machine(Setup());
+    HeadlessMachine machine(CounterSetup());
     ProgramRun run(machine);
     run.program().run_counter.record = RecordIn(copy_);
     run.program().run_counter.state_file = state_file_;
@@ -419,7 +419,7 @@ TEST_F(RunCounterTest, APackagedCopyCountsInTheStateFileEvenWhenItsFileIsWritabl
 TEST_F(RunCounterTest, AReadOnlyFolderSendsTheCountToTheStateFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser";
   fs::permissions(dir_.path(), static_cast<fs::perms>(0555));
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   EndRun(machine);
   fs::permissions(dir_.path(), static_cast<fs::perms>(0755));
   EXPECT_EQ(CountIn(copy_), 5.0);
@@ -429,12 +429,12 @@ TEST_F(RunCounterTest, AReadOnlyFolderSendsTheCountToTheStateFile) {
 TEST_F(RunCounterTest, AStateFileWithoutTheTagIsReplaced) {
   fs::create_directories(state_file_.parent_path());
   WriteBytes(state_file_, Bytes(20, 0x55));
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   EndRun(machine, [](const fs::path&) { return false; });
   EXPECT_EQ(ReadBytes(state_file_).size(), kRunRecordBytes);
   EXPECT_EQ(machine.RowText(23).substr(44, 5), "    5");
   WriteBytes(state_file_, Bytes(13, 0x55));  // shorter than a record: left as it is
-  HeadlessMachine again(Setup());
+  HeadlessMachine again(CounterSetup());
   ProgramRun run(again);
   run.program().run_counter.record = RecordIn(copy_);
   run.program().run_counter.state_file = state_file_;
@@ -450,7 +450,7 @@ TEST_F(RunCounterTest, AStateFileWithoutTheTagIsReplaced) {
 TEST_F(RunCounterTest, AFolderInThePlaceOfTheProgramIsARunTimeError) {
   fs::remove(copy_);
   fs::create_directory(copy_);
-  HeadlessMachine machine(Setup());
+  HeadlessMachine machine(CounterSetup());
   ProgramRun run(machine);
   try {
     UpdateRunCounter(run.program().Scores());

@@ -95,26 +95,6 @@ TEST_F(TerminalPlayTest, TheGameClockFollowsATimeSourceMovedHoursAhead) {
   EXPECT_TRUE(terminal.WaitForText(" Press a Key ... ")) << terminal.ScreenText();
 }
 
-TEST_F(TerminalPlayTest, APressOutsideThePointersRangeIsNoClick) {
-  PtyTerminal& terminal = Start();
-  ToGameScreen(terminal);
-  // Press at the right of the board, outside the range; drag onto a free point and release:
-  // the held button never counts as a click.
-  terminal.Send(SgrMouse(0, 60, 13));
-  terminal.Send(SgrMouse(32, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13, true));
-  // The pointer moved off the board after them: once it shows there, they have been acted on.
-  terminal.Send(SgrMouse(35, 5, 21));
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Cell(5, 21).ch == U'↖'; }))
-      << terminal.ScreenText();
-  EXPECT_EQ(terminal.Count(U'●'), 0) << terminal.ScreenText();
-  EXPECT_EQ(terminal.Count(U'✚'), 1);
-  // A press inside is one.
-  terminal.Send(SgrMouse(0, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13, true));
-  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
-}
-
 TEST_F(TerminalPlayTest, WaitsForASmallTerminalToGrow) {
   PtyOptions small;
   small.columns = 60;

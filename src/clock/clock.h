@@ -50,7 +50,7 @@ class Clock {
   Machine& machine_;
   Console& console_;
   ExitChain& exit_chain_;
-  TickHook SavedTickHook;
+  TickHook SavedTickHook;  // NOLINT(readability-identifier-naming): the old program's name
   ExitAction saved_exit_action_;
 };
 

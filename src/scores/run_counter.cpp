@@ -26,6 +26,7 @@
 // stand in the program file: it is read through volatile, so the compiler can neither fold
 // the bytes into the code nor lay down a second copy, and it is kept in the program by name
 // whether or not anything else is.
+// NOLINTNEXTLINE(readability-identifier-naming): the link keeps it by this name.
 extern "C" [[gnu::used]] const volatile uint8_t molvek_run_record[molvek::kRunRecordBytes] = {
     0x07, 0x7A, 0x61, 0x64, 0x65, 0x64, 0x61, 0x72, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 

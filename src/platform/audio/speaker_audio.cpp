@@ -109,18 +109,17 @@ struct SpeakerAudio::Device {
     SDL_AudioSpec have{};
     // Any other format the device needs is converted by SDL; only its buffer size may
     // differ from ours.
-    device->id_ =
-        sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device->id_ == 0) return nullptr;
-    device->buffer_ns_ = int64_t{have.samples} * kNanosecondsPerSecond / have.freq;
-    sdl->SDL_PauseAudioDevice(device->id_, 0);
+    device->id = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device->id == 0) return nullptr;
+    device->buffer_ns = int64_t{have.samples} * kNanosecondsPerSecond / have.freq;
+    sdl->SDL_PauseAudioDevice(device->id, 0);
     return device;
   }
 
   ~Device() {
-    if (id_ != 0) {
-      sdl_.SDL_ClearQueuedAudio(id_);
-      sdl_.SDL_CloseAudioDevice(id_);
+    if (id != 0) {
+      sdl_.SDL_ClearQueuedAudio(id);
+      sdl_.SDL_CloseAudioDevice(id);
     }
     if (audio_initialised_) sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdl_.SDL_LogSetOutputFunction(previous_log_, previous_log_data_);
@@ -131,8 +130,8 @@ struct SpeakerAudio::Device {
 
   const SdlLibrary& sdl() const { return sdl_; }
 
-  SDL_AudioDeviceID id_ = 0;
-  int64_t buffer_ns_ = 0;
+  SDL_AudioDeviceID id = 0;
+  int64_t buffer_ns = 0;
 
  private:
   explicit Device(const SdlLibrary& sdl) : sdl_(sdl) {}
@@ -173,7 +172,7 @@ void SpeakerAudio::Tone(uint16_t hz) {
 
 void SpeakerAudio::QueuePending() {
   if (pending_.empty()) return;
-  device_->sdl().SDL_QueueAudio(device_->id_, pending_.data(),
+  device_->sdl().SDL_QueueAudio(device_->id, pending_.data(),
                                 static_cast<Uint32>(pending_.size() * sizeof(pending_[0])));
   pending_.clear();
 }
@@ -192,10 +191,10 @@ int64_t SpeakerAudio::Off() {
   QueuePending();
   wave_.Restart();
   const int64_t queued_samples =
-      device_->sdl().SDL_GetQueuedAudioSize(device_->id_) / static_cast<int64_t>(sizeof(int16_t));
+      device_->sdl().SDL_GetQueuedAudioSize(device_->id) / static_cast<int64_t>(sizeof(int16_t));
   if (steps == 0 && queued_samples == 0) return now_ns;
   // What is still queued, plus the device buffer the last of it may sit in.
-  return now_ns + queued_samples * kNanosecondsPerSecond / kSampleRate + device_->buffer_ns_;
+  return now_ns + queued_samples * kNanosecondsPerSecond / kSampleRate + device_->buffer_ns;
 }
 
 void SpeakerAudio::Close() {

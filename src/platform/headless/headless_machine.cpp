@@ -158,7 +158,7 @@ int64_t HeadlessHost::SpeakerFlush() {
 
 // --- The PC on it.
 
-HeadlessMachine::HeadlessMachine(HeadlessSetup setup)
+HeadlessMachine::HeadlessMachine(const HeadlessSetup& setup)
     : PcMachine(static_cast<HeadlessHost&>(*this), ToPcSetup(setup)) {}
 
 std::string HeadlessMachine::RowText(int row) const {

@@ -113,7 +113,7 @@ struct HeadlessSetup {
 // The PC on the headless host: what the tests run the program on.
 class HeadlessMachine : public HeadlessHost, public PcMachine {
  public:
-  explicit HeadlessMachine(HeadlessSetup setup = {});
+  explicit HeadlessMachine(const HeadlessSetup& setup = {});
 
   using HeadlessHost::Now_ns;
   int DriverShowCalls() const { return Driver().ShowCalls(); }

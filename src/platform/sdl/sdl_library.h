@@ -53,6 +53,7 @@ namespace molvek {
   X(SDL_WaitEventTimeout)
 
 struct SdlLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is a name, not an expression.
 #define MOLVEK_SDL_MEMBER(name) decltype(&::name) name = nullptr;
   MOLVEK_SDL_FUNCTIONS(MOLVEK_SDL_MEMBER)
 #undef MOLVEK_SDL_MEMBER

@@ -48,15 +48,16 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-WindowHost::WindowHost(const FontImage& rom_font, WindowOptions options, HostClock clock)
+WindowHost::WindowHost(const FontImage& rom_font, const WindowOptions& options, HostClock clock)
     : rom_font_(rom_font),
       options_(options),
       clock_(clock ? std::move(clock) : HostClock(SteadyNow_ns)),
       renderer_(options.dot_mode),
       translator_(std::make_unique<SdlKeyTranslator>()) {}
 
-std::unique_ptr<WindowHost> WindowHost::Open(const FontImage& rom_font, WindowOptions options,
-                                             std::string& error, HostClock clock) {
+std::unique_ptr<WindowHost> WindowHost::Open(const FontImage& rom_font,
+                                             const WindowOptions& options, std::string& error,
+                                             HostClock clock) {
   std::unique_ptr<WindowHost> host(new WindowHost(rom_font, options, std::move(clock)));
   if (!host->Create(error)) return nullptr;
   return host;

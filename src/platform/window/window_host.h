@@ -41,7 +41,7 @@ class WindowHost final : public Host {
  public:
   // Opens the window, or explains in `error` why it cannot be opened (no display, SDL
   // failing, SDL not installed). `rom_font` is the VGA's font; time comes from `clock`.
-  static std::unique_ptr<WindowHost> Open(const FontImage& rom_font, WindowOptions options,
+  static std::unique_ptr<WindowHost> Open(const FontImage& rom_font, const WindowOptions& options,
                                           std::string& error, HostClock clock = {});
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
@@ -73,7 +73,7 @@ class WindowHost final : public Host {
   HostDescription Description() const override;
 
  private:
-  WindowHost(const FontImage& rom_font, WindowOptions options, HostClock clock);
+  WindowHost(const FontImage& rom_font, const WindowOptions& options, HostClock clock);
   bool Create(std::string& error);
   void HandleEvent(const SDL_Event& event, std::vector<HostEvent>& events);
   void TakeQueued(std::vector<HostEvent>& events);
@@ -91,7 +91,7 @@ class WindowHost final : public Host {
   void Close(int signal = 0);
 
   FontImage rom_font_;
-  WindowOptions options_;
+  const WindowOptions& options_;
   HostClock clock_;
   TextRenderer renderer_;
   SignalPipe signals_;  // installed before SDL starts; SDL is told to leave signals alone
