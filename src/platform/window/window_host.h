@@ -91,7 +91,7 @@ class WindowHost final : public Host {
   void Close(int signal = 0);
 
   FontImage rom_font_;
-  const WindowOptions& options_;
+  WindowOptions options_;  // a copy: the caller's may be a temporary
   HostClock clock_;
   TextRenderer renderer_;
   SignalPipe signals_;  // installed before SDL starts; SDL is told to leave signals alone
