@@ -11,7 +11,8 @@ for set in "$@"; do
   case "$set" in
     test)
       packages+=(libgtest-dev libgmock-dev libvterm-dev clang-format xvfb xdotool
-        fonts-dejavu-core fontconfig clang-14 clang-tidy-14 faketime libfaketime)
+        fonts-dejavu-core fontconfig clang-14 libclang-rt-14-dev clang-tidy-14 faketime
+        libfaketime)
       ;;
     bench)
       # callgrind counts the terminal's instructions per frame; bsdgames' gomoku is the
