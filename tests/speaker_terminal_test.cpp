@@ -51,8 +51,7 @@ class SpeakerTerminalTest : public TerminalTest {
         << terminal.ScreenText();
 
     terminal.Send(SgrMouse(35, 25, 13));
-    terminal.Send(SgrMouse(0, 25, 13));
-    terminal.Send(SgrMouse(0, 25, 13, true));
+    ASSERT_TRUE(ClickUntilPlaced(terminal, 25, 13)) << terminal.ScreenText();
     ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; }))
         << terminal.ScreenText();
     // The pointer off the board's markers, then the board as the move left it.
@@ -107,8 +106,7 @@ std::vector<std::string> MappedLibraries(pid_t pid) {
 TEST_F(SpeakerTerminalTest, WithSoundOffNeitherSdlNorTheDesktopIsLoaded) {
   PtyTerminal& terminal = Start();
   ToGameScreen(terminal);
-  terminal.Send(SgrMouse(0, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13, true));
+  ASSERT_TRUE(ClickUntilPlaced(terminal, 25, 13)) << terminal.ScreenText();
   ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
   const std::vector<std::string> libraries = MappedLibraries(terminal.Pid());
   ASSERT_FALSE(libraries.empty());

@@ -41,8 +41,7 @@ TEST_F(TerminalPlayTest, PlaysAMoveAndGivesTheTerminalBack) {
 
   // A click on a free point: the player's marker, then the computer's answer.
   terminal.Send(SgrMouse(35, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13, true));
+  ASSERT_TRUE(ClickUntilPlaced(terminal, 25, 13)) << terminal.ScreenText();
   ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
   // Move the pointer away so that it covers no marker, then read the board.
   terminal.Send(SgrMouse(35, 5, 21));
@@ -278,11 +277,9 @@ TEST_F(TerminalPlayTest, AnswersHelpAndVersionWithoutPlaying) {
 TEST_F(TerminalPlayTest, ATapDuringTheComputersPauseIsNoClickLater) {
   PtyTerminal& terminal = Start();
   ToGameScreen(terminal);
-  terminal.Send(SgrMouse(0, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13, true));
   // The count shows the player's marker as the pause begins (the pointer covers the marker).
-  ASSERT_TRUE(terminal.WaitFor([&] { return FreeCount(terminal) == U"359"; }))
-      << terminal.ScreenText();
+  ASSERT_TRUE(ClickUntilPlaced(terminal, 25, 13)) << terminal.ScreenText();
+  ASSERT_EQ(FreeCount(terminal), U"359") << terminal.ScreenText();
   terminal.Send(SgrMouse(0, 25, 13));
   terminal.Send(SgrMouse(0, 25, 13, true));
   ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();

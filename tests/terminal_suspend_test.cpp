@@ -99,8 +99,7 @@ TEST_P(TerminalSuspendTest, StopsWithTheTerminalGivenBackAndComesBackWithTheCloc
   EXPECT_GT(terminal.Output().rfind(kMouseAnyOn), terminal.Output().rfind(kMouseAnyOff));
 
   // The game goes on: a click on a free point places the player's marker.
-  terminal.Send(SgrMouse(0, 25, 13));
-  terminal.Send(SgrMouse(0, 25, 13, true));
+  EXPECT_TRUE(ClickUntilPlaced(terminal, 25, 13)) << terminal.ScreenText();
   EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
   kill(game, SIGTERM);
   EXPECT_TRUE(terminal.WaitExit().has_value());
@@ -154,8 +153,7 @@ TEST_F(TerminalTooSmallTest, TheGameWaitsBehindTheSizeNotice) {
       << terminal.ScreenText();
   EXPECT_EQ(terminal.Cell(5, 3).ch, U'▫') << terminal.ScreenText();
   // Still the game: a click now places the player's marker.
-  terminal.Send(SgrMouse(0, 5, 3));
-  terminal.Send(SgrMouse(0, 5, 3, true));
+  EXPECT_TRUE(ClickUntilPlaced(terminal, 5, 3)) << terminal.ScreenText();
   EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Count(U'✚') == 2; })) << terminal.ScreenText();
 }
 

@@ -173,8 +173,9 @@ class WindowEndToEnd : public ::testing::Test {
       return std::nullopt;
     }
     // The player's click on the free point right of it, and the computer's answer: a second
-    // blue cross on a board point.
-    display_->Xdotool("mousemove " + CellPoint(25, 12) + " click 1");
+    // blue cross on a board point. The button is held until the answer shows, as a player
+    // holds it: a press let go before the game begins to wait for it is no click.
+    display_->Xdotool("mousemove " + CellPoint(25, 12) + " mousedown 1");
     auto answered = WaitFor([&](const WindowReader& r) {
       if (!r.CellShows(25, 12, 0x7487)) return false;
       for (int row = 3; row <= 21; ++row) {
@@ -188,6 +189,7 @@ class WindowEndToEnd : public ::testing::Test {
       }
       return false;
     });
+    display_->Xdotool("mouseup 1");
     if (!answered) ADD_FAILURE() << "no answer from the computer";
     return answered;
   }
