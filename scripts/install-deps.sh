@@ -12,7 +12,7 @@ for set in "$@"; do
     test)
       packages+=(libgtest-dev libgmock-dev libvterm-dev clang-format xvfb xdotool
         fonts-dejavu-core fontconfig clang-14 libclang-rt-14-dev clang-tidy-14 faketime
-        libfaketime)
+        libfaketime ninja-build)
       ;;
     bench)
       # callgrind counts the terminal's instructions per frame; bsdgames' gomoku is the
