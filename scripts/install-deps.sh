@@ -10,9 +10,10 @@ packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev consol
 for set in "$@"; do
   case "$set" in
     test)
+      # ncurses-term: the descriptions of st and mlterm, whose palette handling is tested.
       packages+=(libgtest-dev libgmock-dev libvterm-dev clang-format xvfb xdotool
         fonts-dejavu-core fontconfig clang-14 libclang-rt-14-dev clang-tidy-14 faketime
-        libfaketime ninja-build)
+        libfaketime ninja-build ncurses-term)
       ;;
     bench)
       # callgrind counts the terminal's instructions per frame; bsdgames' gomoku is the
