@@ -17,9 +17,11 @@ constexpr uint16_t kIconCells[kIconRows][kIconColumns] = {
     {0x708A, 0x7188, 0x7487, 0x708C},
 };
 
-}  // namespace
+// The board's light grey (the background of 70h), behind every cell of the icon.
+constexpr int kBoardGrey = 7;
 
-Image WindowIconImage() {
+// The icon's cells at one dot per pixel: 32 x 32.
+Image IconCells() {
   FontImage font{};
   for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
     for (int line = 0; line < kGlyphLines; ++line) {
@@ -36,7 +38,26 @@ Image WindowIconImage() {
                row * kCellLines);
     }
   }
-  return ScaleUp(small, kIconScale);
+  return small;
+}
+
+}  // namespace
+
+Image WindowIconImage() { return ScaleUp(IconCells(), kIconScale); }
+
+Image MaskableIconImage(int size) {
+  const Image cells = IconCells();
+  const Image picture = ScaleUp(cells, size / 2 / cells.width);
+  Image icon{size, size,
+             std::vector<Pixel>(static_cast<size_t>(size) * size, VgaColour(kBoardGrey))};
+  const int offset = (size - picture.width) / 2;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      icon.pixels[static_cast<size_t>(y + offset) * size + x + offset] =
+          picture.pixels[static_cast<size_t>(y) * picture.width + x];
+    }
+  }
+  return icon;
 }
 
 }  // namespace molvek

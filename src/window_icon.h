@@ -9,4 +9,10 @@ namespace molvek {
 // 64 x 64 pixels.
 Image WindowIconImage();
 
+// The icon for a launcher that cuts its own shape out of it (a phone's round or rounded
+// icons): `size` x `size` pixels of the board's grey, the icon's cells in the middle at half
+// that width, well inside the circle of 80 % of the width that every such shape keeps.
+// `size` is a multiple of 64.
+Image MaskableIconImage(int size);
+
 }  // namespace molvek

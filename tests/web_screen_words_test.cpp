@@ -104,6 +104,32 @@ TEST(ScreenWordsTest, OffersTheKeysEachScreenTakesAndSaysItsQuestion) {
   EXPECT_EQ(words.Read(game.video(), -1, false).keys, ScreenKeys::kAnyKey);
 }
 
+TEST(ScreenWordsTest, TellsHowToLeaveTheGamesFromEachScreen) {
+  struct Case {
+    std::string_view what;
+    bool game_screen;
+    std::string_view status;
+    bool in_games;
+    LeaveKey leave;
+  } const cases[] = {
+      {"a move awaited", true, "", true, LeaveKey::kEsc},
+      {"the play-again question", true, " Want to play again (Y/N) ?", true, LeaveKey::kNo},
+      {"an error that waits for a key", true, "Cannot write molvek.log   ***", true,
+       LeaveKey::kNone},
+      {"the intro's question", false, " Wanna Play? (Y/N) ... ", false, LeaveKey::kNone},
+      {"a closing page", false, " Press a Key ... ", false, LeaveKey::kNone},
+  };
+  for (const Case& c : cases) {
+    ScreenWords words;
+    Screen screen;
+    if (!c.game_screen) screen.ClearRow(2);
+    screen.Write(1, 25, c.status);
+    const ScreenWords::Update update = words.Read(screen.video(), -1, false);
+    EXPECT_EQ(update.in_games, c.in_games) << c.what;
+    EXPECT_EQ(update.leave, c.leave) << c.what;
+  }
+}
+
 TEST(ScreenWordsTest, SaysTheResultAndScoreWithThePlayAgainQuestion) {
   struct Case {
     std::string_view shown;

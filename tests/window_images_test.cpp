@@ -96,5 +96,39 @@ TEST(WindowIcon, ShowsTheMarkersOnTheBoardsGrey) {
                 std::count(icon.pixels.begin(), icon.pixels.end(), Pixel{0xFF000000}));
 }
 
+// A launcher cuts its own shape out of a maskable icon, keeping at least the circle of 80 % of
+// its width: the picture lies inside that circle, the board's grey fills the rest, and the
+// picture is the window's icon, pixel for pixel, at half the width.
+TEST(WindowIcon, MaskableKeepsThePictureInsideTheCircleEveryMaskKeeps) {
+  const Image window = WindowIconImage();
+  for (const int size : {64, 192, 512}) {
+    const Image icon = MaskableIconImage(size);
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    int ink = 0;
+    int outside = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        if (icon.pixels[static_cast<size_t>(y) * size + x] == Pixel{0xFFAAAAAA}) continue;
+        ++ink;
+        const double dx = x + 0.5 - size / 2.0;
+        const double dy = y + 0.5 - size / 2.0;
+        if (dx * dx + dy * dy > 0.16 * size * size) ++outside;
+      }
+    }
+    EXPECT_GT(ink, size) << size;
+    EXPECT_EQ(outside, 0) << size;
+  }
+  const Image large = MaskableIconImage(512);
+  const Image picture = ScaleUp(window, 4);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      ASSERT_EQ(large.pixels[static_cast<size_t>(y + 128) * 512 + x + 128],
+                picture.pixels[static_cast<size_t>(y) * picture.width + x])
+          << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace molvek

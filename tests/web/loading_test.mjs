@@ -74,7 +74,8 @@ async function FirstVisitAndOffline(browser, url) {
   assert.equal(await LoadingLine(page), null, 'the loading line has gone');
   for (const name of kDownloads) assert.equal(counts.get(name), 1, `${name} fetched once`);
 
-  Step('the manifest names the game, standalone and landscape, with icons of 192 and 512');
+  Step('the manifest names the game, standalone and landscape, with icons of 192 and 512, ' +
+       'each also maskable');
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');
     const found = await (await fetch(link.href)).json();
@@ -83,7 +84,7 @@ async function FirstVisitAndOffline(browser, url) {
       const image = new Image();
       image.src = new URL(icon.src, link.href);
       await image.decode();
-      sizes.push([icon.sizes, `${image.naturalWidth}x${image.naturalHeight}`]);
+      sizes.push([icon.sizes, `${image.naturalWidth}x${image.naturalHeight}`, icon.purpose]);
     }
     return {...found, sizes};
   });
@@ -91,7 +92,10 @@ async function FirstVisitAndOffline(browser, url) {
   assert.equal(manifest.short_name, 'molvek');
   assert.equal(manifest.display, 'standalone');
   assert.equal(manifest.orientation, 'landscape');
-  assert.deepEqual(manifest.sizes, [['192x192', '192x192'], ['512x512', '512x512']]);
+  assert.deepEqual(manifest.sizes, [
+    ['192x192', '192x192', 'any'], ['512x512', '512x512', 'any'],
+    ['192x192', '192x192', 'maskable'], ['512x512', '512x512', 'maskable'],
+  ]);
 
   Step('the network cut after the first visit: the game still loads and plays');
   await ServiceWorkerActive(page);

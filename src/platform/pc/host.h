@@ -153,10 +153,10 @@ class Host {
   // (HostBell::kOwn); the PC sounds the others' on their speaker.
   virtual void Beep() {}
 
-  // True while the display cannot show the PC's screen and tells the player so instead (a
-  // terminal too small for it): the game waits. Meanwhile no time passes for the program (no
-  // ticks reach it, its waits last that much longer), keys and clicks are dropped, and the
-  // PC sleeps until the host has something new.
+  // True while the display cannot show the PC's screen (a terminal too small for it, which
+  // tells the player so instead; a web page the browser hides): the game waits. Meanwhile no
+  // time passes for the program (no ticks reach it, its waits last that much longer), keys
+  // and clicks are dropped, and the PC sleeps until the host has something new.
   virtual bool Holding() const { return false; }
 
   // How long the process has been stopped (suspended by the player, then continued), in all,

@@ -6,11 +6,13 @@ namespace molvek::web {
 
 namespace {
 
-// The page's functions live in Module.molvekPage (announce.js, touch_keys.js).
+// The page's functions live in Module.molvekPage (announce.js, touch_keys.js, back.js).
 
 EM_JS(void, molvek_say, (const char* text), { Module.molvekPage.say(UTF8ToString(text)); });
 
 EM_JS(void, molvek_offer_keys, (int keys), { Module.molvekPage.offerKeys(keys); });
+
+EM_JS(void, molvek_catch_back, (int in_games), { Module.molvekPage.catchBack(Boolean(in_games)); });
 
 EM_JS(void, molvek_show_ended, (int ended), { Module.molvekPage.showEnded(Boolean(ended)); });
 
@@ -19,6 +21,8 @@ EM_JS(void, molvek_show_ended, (int ended), { Module.molvekPage.showEnded(Boolea
 void Say(const std::string& text) { molvek_say(text.c_str()); }
 
 void OfferKeys(ScreenKeys keys) { molvek_offer_keys(static_cast<int>(keys)); }
+
+void CatchBack(bool in_games) { molvek_catch_back(in_games ? 1 : 0); }
 
 void ShowEnded(bool ended) { molvek_show_ended(ended ? 1 : 0); }
 

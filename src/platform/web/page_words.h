@@ -14,6 +14,11 @@ void Say(const std::string& text);
 // Offers the keys the screen waits for as buttons, where the player touches the page.
 void OfferKeys(ScreenKeys keys);
 
+// While `in_games` (the game screen is up), the browser's Back stays on the page and comes to
+// the program as a kBack event (web_page.h), so it leaves the games as Esc does; otherwise
+// Back leaves the page as usual.
+void CatchBack(bool in_games);
+
 // While `ended`, the page says in words that the run is over and how to start the next.
 void ShowEnded(bool ended);
 

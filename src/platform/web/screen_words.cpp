@@ -39,12 +39,22 @@ bool RowHas(const VideoMemory& video, int row, std::string_view words) {
   return RowWords(video, row).find(words) != std::string::npos;
 }
 
+// The game screen is up: its board's title bar, which every game of a run keeps.
+bool InGames(const VideoMemory& video) { return RowHas(video, kBoardTitleRow, "GOMOKU"); }
+
 ScreenKeys KeysOf(const VideoMemory& video, const std::string& status) {
   if (status.find("(Y/N)") != std::string::npos) return ScreenKeys::kYesNo;
   if (status.find("Press a Key") != std::string::npos) return ScreenKeys::kAnyKey;
   if (RowHas(video, kNameRow, "Enter Name Please")) return ScreenKeys::kName;
-  if (RowHas(video, kBoardTitleRow, "GOMOKU")) return ScreenKeys::kBoard;
+  if (InGames(video)) return ScreenKeys::kBoard;
   return ScreenKeys::kNone;
+}
+
+LeaveKey LeaveKeyOf(const VideoMemory& video, const std::string& status) {
+  if (!InGames(video)) return LeaveKey::kNone;
+  if (status.empty()) return LeaveKey::kEsc;
+  if (status.find("(Y/N)") != std::string::npos) return LeaveKey::kNo;
+  return LeaveKey::kNone;
 }
 
 // The ended game's result and the player's score, as the result panel and the score panel
@@ -145,6 +155,8 @@ ScreenWords::Update ScreenWords::Read(const VideoMemory& video, int pointer_cell
     update.keys_changed = true;
   }
   update.keys = keys_;
+  update.in_games = InGames(video);
+  update.leave = LeaveKeyOf(video, status);
   last_ = video;
   first_ = false;
   return update;

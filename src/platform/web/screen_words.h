@@ -21,6 +21,15 @@ enum class ScreenKeys : int {
   kAnyKey = 4,  // "Press a Key"
 };
 
+// How a player who leaves the page's games (by the browser's Back) leaves them from this
+// screen: Esc while a move is awaited, N at the play-again question; none while no game is on,
+// or while the screen waits for something else (an error message that waits for a key).
+enum class LeaveKey : int {
+  kNone = 0,
+  kEsc = 1,
+  kNo = 2,
+};
+
 // The board point under a screen cell (1-based column and row) as a player names it: columns
 // A to T without I from the left, rows 1 to 19 from the bottom ("K10" is the centre). Empty
 // for a cell that is no point.
@@ -32,6 +41,9 @@ class ScreenWords {
     std::string said;  // words for the live region; empty when there is nothing new
     ScreenKeys keys = ScreenKeys::kNone;
     bool keys_changed = false;
+    // The game screen is up: from the first game's board to the closing screens.
+    bool in_games = false;
+    LeaveKey leave = LeaveKey::kNone;
   };
 
   // Reads a new frame. `pointer_cell` is the pointer's cell (0..1999, -1 while hidden);

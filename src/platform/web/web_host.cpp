@@ -28,6 +28,8 @@ HostDescription WebHost::Description() const {
   return description;
 }
 
+bool WebHost::Holding() const { return web::PageHidden(); }
+
 int64_t WebHost::Now_ns() { return static_cast<int64_t>(std::llround(web::NowMs() * 1e6)); }
 
 bool WebHost::TakeEvents(std::vector<HostEvent>& events) {
@@ -43,14 +45,35 @@ bool WebHost::TakeEvents(std::vector<HostEvent>& events) {
     } else if (event.kind == web::PageEventKind::kPointer) {
       buttons_ = TranslatePointer(buttons_, event.x, event.y, static_cast<uint16_t>(event.buttons),
                                   events);
+    } else if (event.kind == web::PageEventKind::kBack) {
+      // A Back that comes after the games are over (the page still catching it) leaves
+      // nothing more.
+      leaving_ = leaving_ || in_games_;
     }
   }
   return events.size() > before;
 }
 
-void WebHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
-                           std::vector<HostEvent>& events) {
-  if (TakeEvents(events)) return;
+bool WebHost::LeaveGames(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) {
+  if (!leaving_ || leave_sent_ || purpose != WaitPurpose::kInput || until_ns <= Now_ns()) {
+    return false;
+  }
+  switch (leave_key_) {
+    case LeaveKey::kEsc:
+      events.emplace_back(HostKey{KeyWord{0x1B, scan::kEsc}});
+      break;
+    case LeaveKey::kNo:
+      events.emplace_back(HostKey{KeyWord{'n', scan::kN}});
+      break;
+    case LeaveKey::kNone:
+      return false;
+  }
+  leave_sent_ = true;
+  return true;
+}
+
+void WebHost::WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) {
+  if (TakeEvents(events) || LeaveGames(until_ns, purpose, events)) return;
   const int64_t now_ns = Now_ns();
   // Whole milliseconds, rounded up: a wake-up is never early by more than the PC absorbs.
   const int64_t wait_ms =
@@ -66,6 +89,11 @@ void WebHost::Present(const PcFrame& frame) {
   walked_ = false;
   if (!words.said.empty()) web::Say(words.said);
   if (words.keys_changed) web::OfferKeys(words.keys);
+  if (words.in_games != in_games_) web::CatchBack(words.in_games);
+  in_games_ = words.in_games;
+  leave_key_ = words.leave;
+  leaving_ = leaving_ && in_games_;
+  leave_sent_ = false;
   const PixelRect changed = renderer_.Render(frame.video, frame.font, frame.pointer);
   if (changed.Empty()) return;
   const Pixel* first = renderer_.Pixels().data();
@@ -86,6 +114,10 @@ void WebHost::SetTitle(const std::string& title) { web::SetTitle(title); }
 void WebHost::HoldScreen(const std::string& title) {
   SetTitle(title);
   web::ShowEnded(true);
+  // A run that ended on the game screen (a break) has no games left to leave.
+  if (in_games_) web::CatchBack(false);
+  in_games_ = false;
+  leaving_ = false;
   std::vector<HostEvent> events;
   for (;;) {
     events.clear();

@@ -1,7 +1,9 @@
 // The PC's host in a web page: video memory drawn with the VGA renderer into the page's
 // 720 x 400 canvas, the page's keys and pointer taken as the PC's input, time from the
 // page's clock, every wait a sleep that gives control back to the browser, and the speaker's
-// square wave played through Web Audio.
+// square wave played through Web Audio. While the browser hides the page the game is held:
+// its clock stands, as for a terminal program stopped by Ctrl-Z. The browser's Back during the
+// games leaves them as the player would by keys, so the scores are saved.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +35,18 @@ class WebHost final : public Host {
   void Present(const PcFrame& frame) override;
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
+  // Nobody sees a hidden page, so nobody plays in it: the PC holds the game meanwhile.
+  bool Holding() const override;
   // A page is never closed under the program: closing the tab ends everything at once.
   bool Closed() const override { return false; }
 
  private:
   // Appends the events the page has queued; true when there were any.
   bool TakeEvents(std::vector<HostEvent>& events);
+  // After the player's Back during the games: appends the key that leaves them from the
+  // screen shown, once per picture, when the program waits for a key (`until_ns` ahead: not
+  // the look that flushes the key buffer). True when it did.
+  bool LeaveGames(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events);
 
   FontImage font_;
   TextRenderer renderer_{DotMode::kNineDots};
@@ -48,6 +56,14 @@ class WebHost final : public Host {
   // The page's words and keys, read from each frame; `walked_`: keys moved the pointer.
   ScreenWords words_;
   bool walked_ = false;
+  // The game screen is up, and how the games are left from the screen shown; `leaving_`: the
+  // player asked to leave them (Back), until the games are left; `leave_sent_`: the key that
+  // leaves them was given since the last picture (a key the screen ignores is not repeated
+  // until the picture changes, so it never fills the key buffer).
+  bool in_games_ = false;
+  LeaveKey leave_key_ = LeaveKey::kNone;
+  bool leaving_ = false;
+  bool leave_sent_ = false;
 };
 
 }  // namespace molvek

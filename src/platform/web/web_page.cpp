@@ -13,6 +13,8 @@ namespace {
 EM_JS(int, molvek_take_event, (int32_t * fields, char* code, char* key, int text_bytes),
       { return Module.molvekPage.takeEvent(fields, code, key, text_bytes); });
 
+EM_JS(int, molvek_page_hidden, (), { return Module.molvekPage.hidden(); });
+
 EM_ASYNC_JS(void, molvek_wait_for_event, (int timeout_ms),
             { await Module.molvekPage.waitForEvent(timeout_ms); });
 
@@ -29,6 +31,8 @@ EM_JS(void, molvek_set_title, (const char* title),
 }  // namespace
 
 double NowMs() { return emscripten_get_now(); }
+
+bool PageHidden() { return molvek_page_hidden() != 0; }
 
 bool TakeEvent(PageEvent& event) {
   int32_t fields[5] = {};

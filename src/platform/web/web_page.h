@@ -9,7 +9,8 @@
 
 namespace molvek::web {
 
-enum class PageEventKind : int32_t { kNone = 0, kKey = 1, kPointer = 2 };
+// kBack: the browser's Back (or an installed app's back gesture) while a game is on.
+enum class PageEventKind : int32_t { kNone = 0, kKey = 1, kPointer = 2, kBack = 3 };
 
 // One event as the page queued it. Strings are cut to fit and always end in a 0 byte.
 struct PageEvent {
@@ -25,12 +26,16 @@ struct PageEvent {
 // Milliseconds on the page's monotonic clock (performance.now()).
 double NowMs();
 
+// True while the browser hides the page (another tab in front, the phone's screen off or on
+// another app): no one sees the game.
+bool PageHidden();
+
 // Takes the oldest queued event; false when there is none.
 bool TakeEvent(PageEvent& event);
 
-// Sleeps until an event is queued or `timeout_ms` has passed, giving control back to the
-// browser meanwhile (the program is suspended and resumed by Asyncify). The score files are
-// put into the browser's storage here when they have changed.
+// Sleeps until an event is queued, the page is hidden or shown, or `timeout_ms` has passed, giving
+// control back to the browser meanwhile (the program is suspended and resumed by Asyncify). The
+// score files are put into the browser's storage here when they have changed.
 void WaitForEvent(int timeout_ms);
 
 // Copies a rectangle of 0xAARRGGBB pixels (`stride` pixels to a row) onto the canvas.

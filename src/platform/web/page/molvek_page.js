@@ -74,15 +74,26 @@
   };
 
   // --- Input. Every event wakes a waiting program at once.
-  function Push(event) {
-    page.events.push(event);
+  function Wake() {
     if (page.wake !== null) {
       const wake = page.wake;
       page.wake = null;
       wake();
     }
   }
+
+  function Push(event) {
+    page.events.push(event);
+    Wake();
+  }
   page.push = Push;
+
+  // A hidden page holds the game (its clock stands) until it is shown again; the program
+  // learns of either change at once.
+  page.hidden = function () {
+    return document.hidden ? 1 : 0;
+  };
+  document.addEventListener('visibilitychange', Wake);
 
   function ModifierBits(event) {
     let bits = 0;
@@ -117,7 +128,6 @@
   }
 
   document.addEventListener('keydown', function (event) {
-    ResumeAudio();
     page.modifiers = ModifierBits(event);
     if (event.isComposing || BrowserOnlyKey(event)) return;
     Push({kind: kKeyEvent, code: event.code || '', key: event.key || '',
@@ -148,7 +158,6 @@
   }
 
   canvas.addEventListener('pointerdown', function (event) {
-    ResumeAudio();
     canvas.setPointerCapture(event.pointerId);
     PointerAt(event, ButtonsOf(event, true));
     event.preventDefault();
@@ -207,10 +216,13 @@
     });
   };
 
-  // --- Sound. Browsers start sound only after the player has pressed a key or clicked;
-  // until then, and wherever sound is refused, the samples are dropped and the program keeps
-  // its own pacing.
+  // --- Sound. Browsers start sound only in an action of the player's (a key pressed, a click,
+  // a finger lifted); until then, and wherever sound is refused, the samples are dropped and
+  // the program keeps its own pacing. Every such action anywhere on the page starts it: a key
+  // of a keyboard, the picture, the page's own keys, the line under the picture.
   function ResumeAudio() {
+    // Outside such an action the browser would only make a silent, suspended sound.
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     if (page.audio === null) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextClass) {
@@ -225,6 +237,10 @@
       }
     }
     if (page.audio && page.audio.state === 'suspended') page.audio.resume().catch(function () {});
+  }
+
+  for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend', 'click']) {
+    window.addEventListener(type, ResumeAudio, true);
   }
 
   // Plays `count` 16-bit samples at `rate` Hz right after the sound handed over before

@@ -50,7 +50,7 @@
   panel.setAttribute('aria-label', 'Keys');
   const hint = document.createElement('div');
   hint.id = 'turn-hint';
-  hint.textContent = 'Turn your phone sideways for a larger picture.';
+  hint.textContent = 'Turn your device sideways for a larger picture.';
   const endLine = document.createElement('button');
   endLine.id = 'ended';
   endLine.type = 'button';
