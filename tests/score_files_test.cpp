@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -480,6 +481,8 @@ struct LockWait {
   DuringWait during;
   WaitEnd outcome;
 };
+
+void PrintTo(const LockWait& c, std::ostream* out) { *out << c.name; }
 
 class LockWaitTest : public ScoreFilesTest, public ::testing::WithParamInterface<LockWait> {};
 

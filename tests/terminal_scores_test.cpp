@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -326,6 +327,8 @@ struct SignalInLockWait {
   bool load;  // the load's wait, before the first move; otherwise the save's, after Esc
   int signal;
 };
+
+void PrintTo(const SignalInLockWait& c, std::ostream* out) { *out << c.name; }
 
 class TerminalLockWaitTest : public TerminalTest,
                              public ::testing::WithParamInterface<SignalInLockWait> {};
