@@ -248,6 +248,28 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
   EXPECT_EQ(third.RowText(23).substr(44, 5), "   10");
 }
 
+// A signal during the wait for the folder's lock ends the wait at once: the run is not
+// counted, and the line says so.
+TEST_F(RunCounterTest, ASignalDuringTheWaitLeavesTheRunUncounted) {
+  const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  HeadlessMachine machine(CounterSetup());
+  machine.EndRequest(300);
+  try {
+    EndRun(machine);
+    FAIL() << "the run was counted";
+  } catch (const LockWaitEnded& ended) {
+    EXPECT_FALSE(ended.by_break);
+    EXPECT_EQ(ended.detail, dir_.path().string() +
+                                " is locked by another run of the game, and the game was ended "
+                                "while it waited: this run was not counted.");
+  }
+  EXPECT_EQ(machine.Now_ns(), 300'000'000);
+  EXPECT_EQ(CountIn(copy_), 5.0);
+  ::close(folder);
+}
+
 // What an update stopped half-way left beside the program or the state file (a new file
 // that never took the name) is cleared by the next update; names that only look alike stay.
 TEST_F(RunCounterTest, TheNextUpdateClearsWhatAStoppedOneLeft) {

@@ -11,15 +11,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/program_end.h"
 #include "run/run.h"
@@ -27,12 +31,14 @@
 #include "scores/scoring.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
+#include "support/lock_holder.h"
 
 namespace molvek {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::LockHolder;
 
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -154,16 +160,19 @@ TEST_F(ScoreFilesTest, LongerFilesAreReadAndSavedInPlaceKeepingTheirTail) {
 
 struct ShortFile {
   const char* name;
-  size_t log_bytes;
-  size_t top_bytes;
+  std::optional<size_t> log_bytes;  // none: there is no such file
+  std::optional<size_t> top_bytes;
   std::string (*detail)(const fs::path& folder);
 };
 
 class ShortFileTest : public ScoreFilesTest, public ::testing::WithParamInterface<ShortFile> {};
 
+// The run ends before anything is made: a missing best-scores file is not created beside a
+// log that cannot be used.
 TEST_P(ShortFileTest, EndsTheLoadWithRunTimeError100) {
-  WriteBytes(LogPath(), Bytes(GetParam().log_bytes, '.'));
-  WriteBytes(TopPath(), Bytes(GetParam().top_bytes, '.'));
+  if (GetParam().log_bytes) WriteBytes(LogPath(), Bytes(*GetParam().log_bytes, '.'));
+  if (GetParam().top_bytes) WriteBytes(TopPath(), Bytes(*GetParam().top_bytes, '.'));
+  const std::set<std::string> entries = FolderEntries();
   try {
     LoadScores(program().Scores());
     FAIL() << "the load went through";
@@ -173,8 +182,9 @@ TEST_P(ShortFileTest, EndsTheLoadWithRunTimeError100) {
     // For a person: the file by its full path, what is wrong, what to do.
     EXPECT_EQ(error.detail(), GetParam().detail(dir_.path()));
   }
-  EXPECT_EQ(fs::file_size(LogPath()), GetParam().log_bytes);
-  EXPECT_EQ(fs::file_size(TopPath()), GetParam().top_bytes);
+  if (GetParam().log_bytes) EXPECT_EQ(fs::file_size(LogPath()), *GetParam().log_bytes);
+  if (GetParam().top_bytes) EXPECT_EQ(fs::file_size(TopPath()), *GetParam().top_bytes);
+  EXPECT_EQ(FolderEntries(), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,6 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const fs::path& folder) {
                                   return (folder / "molvek.top").string() +
                                          " is 38 bytes long; a best-scores file has 39. "
+                                         "Move it away and a new one is made.";
+                                }},
+                      ShortFile{"Log1WithoutTop", 1, std::nullopt,
+                                [](const fs::path& folder) {
+                                  return (folder / "molvek.log").string() +
+                                         " is 1 byte long; a player log has 325. Move "
+                                         "it away and a new one is made.";
+                                }},
+                      ShortFile{"Top1WithoutLog", std::nullopt, 1,
+                                [](const fs::path& folder) {
+                                  return (folder / "molvek.top").string() +
+                                         " is 1 byte long; a best-scores file has 39. "
                                          "Move it away and a new one is made.";
                                 }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -396,42 +418,6 @@ TEST_F(ScoreFilesTest, TwoRunsInOneFolderBothCount) {
   EXPECT_EQ(program().scores.TopScores[1], ScoreRecord::ForPlayer("ANN       ", 200));
 }
 
-// Another process that holds a file's lock until it is told to let go (killed).
-class LockHolder {
- public:
-  explicit LockHolder(const fs::path& path) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-      const char byte = 1;
-      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    locked_ = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~LockHolder() { Release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-  bool locked() const { return locked_; }
-  void Release() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
-
 // A save that finds the files locked by another process waits for it through the machine:
 // the game clock goes on meanwhile, and the save then keeps what the other run wrote.
 TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
@@ -480,6 +466,159 @@ TEST_F(ScoreFilesTest, ALockHeldForeverEndsTheSaveAfterTenSecondsWithError11) {
   }
   EXPECT_EQ(program().clock.ClockText, "00:00:10");
   EXPECT_EQ(ReadBytes(LogPath()), log_before);
+}
+
+// A wait for another run's lock: what came before it, what comes 2 seconds into it, and how
+// it ends.
+enum class BeforeWait { kNothing, kSignal };
+enum class DuringWait { kLetGo, kSignal, kBreak, kWindowClosed };
+enum class WaitEnd { kSaved, kEnded, kBroken };
+
+struct LockWait {
+  const char* name;
+  bool load;  // the load's wait; otherwise the save's
+  BeforeWait before;
+  DuringWait during;
+  WaitEnd outcome;
+};
+
+void PrintTo(const LockWait& c, std::ostream* out) { *out << c.name; }
+
+class LockWaitTest : public ScoreFilesTest, public ::testing::WithParamInterface<LockWait> {};
+
+// A signal (SIGTERM, SIGHUP) or a break during the wait ends it at once, without touching the
+// files or the other run's lock, and says why the scores were not saved. A save that a signal
+// asked for (the display closed by it) still waits for a lock held a moment; a second
+// signal ends that wait too. A window the player closes during the wait does not end it.
+TEST_P(LockWaitTest, EndsAtOnceOnASignalOrABreak) {
+  const LockWait& c = GetParam();
+  if (c.load) {
+    WriteBytes(LogPath(), Concat({Record("ANN       ", 40), Times(kEmptyRecord, 24)}));
+    WriteBytes(TopPath(), Concat({Record("ANN       ", 40), Times(kEmptyRecord, 2)}));
+  } else {
+    LoadScores(program().Scores());
+    Score("00:00:40");  // 250
+  }
+  const Bytes log_before = ReadBytes(LogPath());
+  const Bytes top_before = ReadBytes(TopPath());
+  if (c.before == BeforeWait::kSignal) {
+    machine_.EndRequest();
+    machine_.Delay(10);
+    ASSERT_TRUE(machine_.DisplayClosed());
+  }
+  LockHolder other_run(LogPath());
+  ASSERT_TRUE(other_run.locked());
+  switch (c.during) {
+    case DuringWait::kLetGo:
+      machine_.Do([&] { other_run.Release(); }, 2000);
+      break;
+    case DuringWait::kSignal:
+      machine_.EndRequest(2000);
+      break;
+    case DuringWait::kBreak:
+      machine_.Break(2000);
+      break;
+    case DuringWait::kWindowClosed:
+      machine_.CloseDisplay(1000);
+      machine_.Do([&] { other_run.Release(); }, 1000);
+      break;
+  }
+  std::optional<LockWaitEnded> ended;
+  try {
+    if (c.load) {
+      LoadScores(program().Scores());
+    } else {
+      SaveScores(program().Scores());
+    }
+  } catch (const LockWaitEnded& end) {
+    ended = end;
+  }
+  if (c.outcome == WaitEnd::kSaved) {
+    ASSERT_FALSE(ended.has_value()) << ended->detail;
+    EXPECT_TRUE(machine_.ScriptDone());
+    EXPECT_EQ(ReadBytes(LogPath()), Concat({Record("BOB       ", 250), Times(kEmptyRecord, 24)}));
+    return;
+  }
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->by_break, c.outcome == WaitEnd::kBroken);
+  EXPECT_EQ(ended->detail, LogPath().string() +
+                               " is locked by another run of the game, and the game was ended "
+                               "while it waited: the scores of this run were not saved.");
+  EXPECT_EQ(machine_.Now_ns(), 2'000'000'000);  // not the lock's ten seconds
+  EXPECT_TRUE(other_run.StillHeld());
+  EXPECT_EQ(ReadBytes(LogPath()), log_before);
+  EXPECT_EQ(ReadBytes(TopPath()), top_before);
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top"}));
+  EXPECT_EQ(program().scores.loaded, !c.load);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScoreFiles, LockWaitTest,
+    ::testing::Values(
+        LockWait{"SaveSignal", false, BeforeWait::kNothing, DuringWait::kSignal, WaitEnd::kEnded},
+        LockWait{"SaveBreak", false, BeforeWait::kNothing, DuringWait::kBreak, WaitEnd::kBroken},
+        LockWait{"LoadSignal", true, BeforeWait::kNothing, DuringWait::kSignal, WaitEnd::kEnded},
+        LockWait{"LoadBreak", true, BeforeWait::kNothing, DuringWait::kBreak, WaitEnd::kBroken},
+        LockWait{"SaveAfterASignal", false, BeforeWait::kSignal, DuringWait::kLetGo,
+                 WaitEnd::kSaved},
+        LockWait{"SaveAfterASignalSignalledAgain", false, BeforeWait::kSignal, DuringWait::kSignal,
+                 WaitEnd::kEnded},
+        LockWait{"SaveWindowClosed", false, BeforeWait::kNothing, DuringWait::kWindowClosed,
+                 WaitEnd::kSaved}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Two folders share one best-scores file through a link: the save locks that file itself,
+// so it waits while another run holds it by its other name, and keeps what that run wrote.
+class SharedTopTest : public ScoreFilesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SharedTopTest, TheSaveWaitsForTheOtherFoldersRun) {
+  const bool hard_link = GetParam();
+  LoadScores(program().Scores());
+  const fs::path other = dir_.path() / "other";
+  fs::create_directory(other);
+  if (hard_link) {
+    fs::create_hard_link(TopPath(), other / "molvek.top");
+  } else {
+    fs::create_symlink(TopPath(), other / "molvek.top");
+  }
+  Score("00:00:40");  // 250
+  LockHolder other_run(other / "molvek.top");
+  ASSERT_TRUE(other_run.locked());
+  machine_.Do(
+      [&] {
+        // The other folder's run saves its win, then lets go.
+        WriteBytes(other / "molvek.top",
+                   Concat({Record("ANN       ", 900), Times(kEmptyRecord, 2)}));
+        other_run.Release();
+      },
+      2000);
+  SaveScores(program().Scores());
+  EXPECT_TRUE(machine_.ScriptDone());
+  EXPECT_EQ(ReadBytes(TopPath()),
+            Concat({Record("ANN       ", 900), Record("BOB       ", 250), kEmptyRecord}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScoreFiles, SharedTopTest, ::testing::Bool(), [](const auto& param_info) {
+  return param_info.param ? "HardLink" : "SymbolicLink";
+});
+
+// One file under two names is locked once: a second lock of it would wait for the first.
+TEST_F(ScoreFilesTest, AFileReachedByTwoNamesIsLockedOnce) {
+  WriteBytes(LogPath(), Times(kEmptyRecord, 25));
+  fs::create_hard_link(LogPath(), TopPath());
+  DosFile log(LogPath(), "Test");
+  DosFile top(TopPath(), "Test");
+  int pauses = 0;
+  const PauseFor count_pauses = [&](int) {
+    ++pauses;
+    return true;
+  };
+  const std::array<DosFile*, 2> both = {&log, &top};
+  LockTogether(LockKind::kExclusive, both, count_pauses);
+  EXPECT_EQ(pauses, 0);
+  const int fd = ::open(LogPath().c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0);  // held
+  ::close(fd);
 }
 
 // What a save stopped half-way left, and what the next load makes of it.

@@ -1,20 +1,24 @@
 // The score files end to end: the built program on a pseudo-terminal with a read-only log, on
-// a full disk, and twice at once in one folder.
+// a full disk, twice at once in one folder or in two folders that share a file, and ended by
+// a signal while another program holds the files' lock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "scores/run_counter.h"
 #include "support/game_script.h"
+#include "support/lock_holder.h"
 #include "terminal_test_support.h"
 
 namespace molvek::terminal_test {
@@ -299,6 +303,149 @@ TEST_F(TerminalScoresTest, TwoProgramsInOneFolderKeepBothWinsAndCountTwoRuns) {
   // The last to leave saw both winners on its list of the top players.
   EXPECT_NE(bob.ScreenText().find("ANN"), std::string::npos) << bob.ScreenText();
   EXPECT_EQ(StoredRunCount(program), count_before + 2);
+}
+
+// Whether process `pid` has the file open (under any of its names).
+bool HoldsOpen(pid_t pid, const fs::path& file) {
+  std::error_code error;
+  const fs::path target = fs::canonical(file, error);
+  if (error) return false;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (fs::read_symlink(entry.path(), error) == target) return true;
+  }
+  return false;
+}
+
+// The program waits for the lock of `file`: it has it open, and sleeps.
+bool WaitsForLock(PtyTerminal& terminal, const fs::path& file) {
+  return terminal.WaitFor(
+      [&] { return HoldsOpen(terminal.Pid(), file) && ProcessState(terminal.Pid()) == 'S'; });
+}
+
+struct SignalInLockWait {
+  const char* name;
+  bool load;  // the load's wait, before the first move; otherwise the save's, after Esc
+  int signal;
+};
+
+void PrintTo(const SignalInLockWait& c, std::ostream* out) { *out << c.name; }
+
+class TerminalLockWaitTest : public TerminalTest,
+                             public ::testing::WithParamInterface<SignalInLockWait> {};
+
+// Another program holds the log's lock (as `flock molvek.log sleep 20` would) while the game
+// waits for it. A signal then ends the game at once, as that signal ends it anywhere (SIGINT
+// as a break: 255), with the terminal given back and one line saying why nothing was saved;
+// no run-time error is drawn over the board, and the other program's lock and the files stay
+// as they were.
+TEST_P(TerminalLockWaitTest, ASignalEndsTheWaitAtOnce) {
+  const SignalInLockWait& c = GetParam();
+  const fs::path log_path = Directory() / "molvek.log";
+  const fs::path top_path = Directory() / "molvek.top";
+  std::optional<testing::LockHolder> other_game;
+  if (c.load) {
+    const std::string empty_record("\x0A..........\x00\x00", 13);
+    std::string log;
+    for (int k = 0; k < 25; ++k) log += empty_record;
+    std::ofstream(log_path, std::ios::binary) << log;
+    std::ofstream(top_path, std::ios::binary) << empty_record + empty_record + empty_record;
+    other_game.emplace(log_path);
+  }
+  PtyTerminal& terminal = Start();
+  ToGameScreen(terminal);
+  if (!c.load) {
+    other_game.emplace(log_path);
+    terminal.Send("\x1B");
+  }
+  ASSERT_TRUE(other_game->locked());
+  ASSERT_TRUE(WaitsForLock(terminal, log_path)) << terminal.ScreenText();
+  const std::string log_before = FileContents(log_path);
+  const std::string top_before = FileContents(top_path);
+
+  kill(terminal.Pid(), c.signal);
+  const std::optional<int> status = terminal.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  if (c.signal == SIGINT) {
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 255);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), c.signal);
+  }
+  EXPECT_TRUE(SameModes(terminal.Modes(), terminal.StartModes()));
+  EXPECT_TRUE(ErrorLineAfterRestore(
+      terminal, log_path.string() +
+                    " is locked by another run of the game, and the game was ended while it "
+                    "waited: the scores of this run were not saved."))
+      << terminal.Output();
+  const std::string screen = terminal.ScreenText();
+  EXPECT_EQ(screen.find("Runtime error"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Molvek (V2.0)"), std::string::npos) << screen;  // the board stays
+  EXPECT_TRUE(other_game->StillHeld());
+  EXPECT_EQ(FileContents(log_path), log_before);
+  EXPECT_EQ(FileContents(top_path), top_before);
+  EXPECT_EQ(FolderEntries(Directory()),
+            (std::set<std::string>{"molvek", "molvek.log", "molvek.top"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalScores, TerminalLockWaitTest,
+                         ::testing::Values(SignalInLockWait{"SaveSigterm", false, SIGTERM},
+                                           SignalInLockWait{"SaveSighup", false, SIGHUP},
+                                           SignalInLockWait{"SaveSigint", false, SIGINT},
+                                           SignalInLockWait{"LoadSigterm", true, SIGTERM},
+                                           SignalInLockWait{"LoadSighup", true, SIGHUP},
+                                           SignalInLockWait{"LoadSigint", true, SIGINT}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Two folders share one best-scores file through a link (their player logs are their own),
+// and two players win there at the same time. While a third program holds the shared file,
+// both games wait for it at their save; let go, both save at once, and the file keeps both
+// wins.
+TEST_F(TerminalScoresTest, TwoFoldersSharingTheBestScoresThroughALinkKeepBothWins) {
+  const fs::path program = Directory() / "molvek";
+  const fs::path ann_folder = Directory() / "ann";
+  const fs::path bob_folder = Directory() / "bob";
+  fs::create_directory(ann_folder);
+  fs::create_directory(bob_folder);
+  const std::string empty_record("\x0A..........\x00\x00", 13);
+  std::ofstream(ann_folder / "molvek.top", std::ios::binary)
+      << empty_record + empty_record + empty_record;
+  fs::create_symlink(ann_folder / "molvek.top", bob_folder / "molvek.top");
+  PtyTerminal ann(InFolder(program, ann_folder));
+  PtyTerminal bob(InFolder(program, bob_folder));
+  ToGameWithScores(ann, "ann");
+  ToGameWithScores(bob, "bob");
+  WinAGame(ann);
+  WinAGame(bob);
+  ASSERT_TRUE(ann.WaitForText("Want to play again")) << ann.ScreenText();
+  ASSERT_TRUE(bob.WaitForText("Want to play again")) << bob.ScreenText();
+
+  const std::string top_before = FileContents(ann_folder / "molvek.top");
+  {
+    testing::LockHolder third(bob_folder / "molvek.top");
+    ASSERT_TRUE(third.locked());
+    ann.Send("n");
+    bob.Send("n");
+    ASSERT_TRUE(WaitsForLock(ann, ann_folder / "molvek.top")) << ann.ScreenText();
+    ASSERT_TRUE(WaitsForLock(bob, bob_folder / "molvek.top")) << bob.ScreenText();
+    EXPECT_EQ(FileContents(ann_folder / "molvek.top"), top_before);
+  }
+  for (PtyTerminal* terminal : {&ann, &bob}) {
+    ASSERT_TRUE(terminal->WaitForText(" Press a Key ... ")) << terminal->ScreenText();
+    terminal->Send("x");
+    const std::optional<int> status = terminal->WaitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  }
+  const std::string top = FileContents(ann_folder / "molvek.top");
+  ASSERT_EQ(top.size(), 39u);
+  for (const char* name : {"ANN       ", "BOB       "}) {
+    const size_t at = top.find(name);
+    ASSERT_NE(at, std::string::npos) << name;
+    const auto score = static_cast<uint8_t>(top[at + 10]) | static_cast<uint8_t>(top[at + 11]) << 8;
+    EXPECT_GT(score, 0) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(bob_folder / "molvek.top"));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 #include <vector>
 
@@ -92,18 +92,27 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
+// Takes the lock of `fd`, waiting at most `left_ms`, which it lowers by the time it waited.
+LockOutcome LockWithin(int fd, LockKind kind, const PauseFor& pause, int& left_ms) {
+  const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  for (;;) {
+    if (::flock(fd, operation) == 0) return LockOutcome::kLocked;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return LockOutcome::kUnsupported;
+    if (left_ms <= 0) return LockOutcome::kBusy;
+    try {
+      if (!pause(kLockRetry_ms)) return LockOutcome::kEnded;
+    } catch (const BreakEnd&) {
+      return LockOutcome::kBroken;
+    }
+    left_ms -= kLockRetry_ms;
+  }
+}
+
 }  // namespace
 
 PauseFor PauseThrough(Machine& machine) {
-  return [&machine](int ms) {
-    if (!machine.DisplayClosed()) {
-      machine.Delay(static_cast<uint32_t>(ms));
-      return;
-    }
-    timespec pause{ms / 1000, long{ms % 1000} * 1'000'000};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
-  };
+  return [&machine](int ms) { return machine.WaitOutside(static_cast<uint32_t>(ms)); };
 }
 
 void SetFileStepHook(FileStepHook hook) { StepHook() = std::move(hook); }
@@ -162,9 +171,41 @@ void DosFile::FailWithErrno(const char* what) {
 }
 
 void DosFile::Lock(LockKind kind, const PauseFor& pause) {
-  if (LockDescriptor(fd_, kind, pause) == LockOutcome::kBusy) {
-    Fail(EWOULDBLOCK, "is still locked by another run of the game after " +
-                          std::to_string(kLockWait_ms / 1000) + " seconds");
+  DosFile* const self = this;
+  LockTogether(kind, std::span(&self, 1), pause);
+}
+
+void DosFile::Unlock() {
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+std::pair<dev_t, ino_t> DosFile::Identity() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) FailWithErrno("cannot be read");
+  return {info.st_dev, info.st_ino};
+}
+
+void LockTogether(LockKind kind, std::span<DosFile* const> files, const PauseFor& pause) {
+  std::vector<std::pair<std::pair<dev_t, ino_t>, DosFile*>> order;
+  for (DosFile* const file : files) {
+    if (file != nullptr) order.emplace_back(file->Identity(), file);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Whatever these files held is given back first: a run that held one while it waited for
+  // another could wait for a run that waits for it.
+  for (const auto& entry : order) entry.second->Unlock();
+  int left_ms = kLockWait_ms;
+  for (size_t i = 0; i < order.size(); ++i) {
+    // A second name of a file locked already: a second lock of it would wait for the first.
+    if (i > 0 && order[i].first == order[i - 1].first) continue;
+    DosFile& file = *order[i].second;
+    const LockOutcome outcome = LockWithin(file.fd_, kind, pause, left_ms);
+    if (outcome == LockOutcome::kLocked || outcome == LockOutcome::kUnsupported) continue;
+    for (size_t j = 0; j < i; ++j) order[j].second->Unlock();
+    EndIfWaitEnded(outcome, file.path());
+    file.Fail(EWOULDBLOCK, "is still locked by another run of the game after " +
+                               std::to_string(kLockWait_ms / 1000) + " seconds");
   }
 }
 
@@ -290,21 +331,27 @@ bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t>
   return true;
 }
 
-LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause) {
-  const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  for (int waited_ms = 0;;) {
-    if (::flock(fd, operation) == 0) return LockOutcome::kLocked;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return LockOutcome::kUnsupported;
-    if (waited_ms >= kLockWait_ms) return LockOutcome::kBusy;
-    pause(kLockRetry_ms);
-    waited_ms += kLockRetry_ms;
-  }
+LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause, int wait_ms) {
+  return LockWithin(fd, kind, pause, wait_ms);
+}
+
+void EndIfWaitEnded(LockOutcome outcome, const std::filesystem::path& path) {
+  if (outcome != LockOutcome::kEnded && outcome != LockOutcome::kBroken) return;
+  throw LockWaitEnded{outcome == LockOutcome::kBroken,
+                      PrintablePath(path) +
+                          " is locked by another run of the game, and the game was ended while "
+                          "it waited"};
 }
 
 FolderLock::FolderLock(const std::filesystem::path& folder, const PauseFor& pause)
     : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ >= 0) outcome_ = LockDescriptor(fd_, LockKind::kExclusive, pause);
+  if (fd_ < 0) return;
+  try {
+    outcome_ = LockDescriptor(fd_, LockKind::kExclusive, pause);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
 }
 
 FolderLock::~FolderLock() {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace molvek {
 
@@ -27,11 +28,13 @@ enum class LockKind { kShared, kExclusive };
 // How long a lock is waited for before the run gives up (a save holds it for milliseconds).
 inline constexpr int kLockWait_ms = 10000;
 
-// How a wait for a lock lets time pass: `ms` milliseconds at a time.
-using PauseFor = std::function<void(int ms)>;
-// Through the machine's own waits, so that the clock ticks, the window and the page stay
-// alive and signals are taken meanwhile. A closed display's waits end at once; the lock is
-// then waited for by the system's clock.
+// How a wait for a lock lets time pass: `ms` milliseconds at a time. False when a signal
+// asked the program to end meanwhile (SIGTERM, SIGHUP): the wait is given up. A break
+// (Ctrl-C, SIGINT) ends the program by BreakEnd, as in every wait.
+using PauseFor = std::function<bool(int ms)>;
+// Through the machine's wait for something outside the program (Machine::WaitOutside), so
+// that the clock ticks, the window and the page stay alive and signals are taken meanwhile,
+// also after the display was closed.
 PauseFor PauseThrough(Machine& machine);
 
 class DosFile {
@@ -46,9 +49,15 @@ class DosFile {
   ~DosFile();
 
   // Waits at most kLockWait_ms for the file's lock (flock), pausing by `pause`, then ends the
-  // run with error 11. On a file system that keeps no locks the file stays unlocked. Taking
-  // the other kind changes the lock held; closing gives it back.
+  // run with error 11; a wait that a break or a signal ends ends the run by LockWaitEnded.
+  // On a file system that keeps no locks the file stays unlocked. Taking the other kind
+  // changes the lock held (given back while it is waited for); closing gives it back.
   void Lock(LockKind kind, const PauseFor& pause);
+  // Gives the lock back.
+  void Unlock();
+  // Which file this is, whatever name reached it: the device and the file's number there,
+  // the same for every name of one file (links).
+  std::pair<dev_t, ino_t> Identity();
   void Read(std::span<uint8_t> record);
   void Write(std::span<const uint8_t> record);
   // The bytes at `offset`, all of them, or error 100 when the file ends first.
@@ -67,6 +76,8 @@ class DosFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  friend void LockTogether(LockKind kind, std::span<DosFile* const> files, const PauseFor& pause);
+
   void Refuse(mode_t mode);
   [[noreturn]] void Fail(int code, const std::string& what);
   [[noreturn]] void FailWithErrno(const char* what);
@@ -85,15 +96,33 @@ class DosFile {
 bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                      const std::string& place, const PauseFor& pause);
 
-enum class LockOutcome { kLocked, kUnsupported, kBusy };
-// Takes the lock (flock) of the open file or folder `fd`, waiting at most kLockWait_ms.
-LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause);
+// Takes the locks of several open files together, in the order of their identities, so
+// that two runs that lock the same files (under any of their names) can never each hold one
+// and wait for the other; a file that is another's second name is locked once. Waits at most
+// kLockWait_ms for all of them; fails as DosFile::Lock does, having taken none. Null entries
+// are skipped.
+void LockTogether(LockKind kind, std::span<DosFile* const> files, const PauseFor& pause);
+
+enum class LockOutcome {
+  kLocked,
+  kUnsupported,
+  kBusy,    // still held by another after kLockWait_ms
+  kEnded,   // a signal asked the program to end while it waited
+  kBroken,  // a break (Ctrl-C, SIGINT) came while it waited
+};
+// Takes the lock (flock) of the open file or folder `fd`, waiting at most `wait_ms`.
+LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause,
+                           int wait_ms = kLockWait_ms);
+// Ends the run by LockWaitEnded when `outcome` says a break or a signal ended the wait for
+// `path`'s lock; returns otherwise.
+void EndIfWaitEnded(LockOutcome outcome, const std::filesystem::path& path);
 
 // The exclusive lock of a folder, held while the object lives. Whoever makes a new file
 // beside one of the game's files (`.NAME.XXXXXX`) holds it until that file has taken its
 // name or is gone, so what such names are left under the lock were left by a run that was
 // stopped half-way. A folder that cannot be opened, or a file system without locks, leaves
-// the folder unlocked (outcome kUnsupported).
+// the folder unlocked (outcome kUnsupported); a wait ended by a break or a signal leaves it
+// unlocked too (kBroken, kEnded: see EndIfWaitEnded).
 class FolderLock {
  public:
   FolderLock(const std::filesystem::path& folder, const PauseFor& pause);

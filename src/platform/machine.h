@@ -138,6 +138,12 @@ class Machine {
 
   // --- Waits and the operating system.
   virtual void Delay(uint32_t ms) = 0;
+  // Lets `ms` milliseconds pass while the program waits for something outside it (another
+  // run of the game giving back its lock on a file): ticks, input and breaks are taken as in
+  // Delay, and the time passes even once the display is closed, for a save that the closing
+  // asked for. Returns false as soon as a signal asks the program to end (SIGTERM, SIGHUP)
+  // during the wait: nobody waits for what it waits for any more.
+  virtual bool WaitOutside(uint32_t ms) = 0;
   virtual void SetExtendedBreak(bool on) = 0;
   virtual std::filesystem::path ProgramPath() const = 0;
   // The folder that plain file names such as "molvek.log" are relative to.

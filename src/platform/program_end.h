@@ -20,6 +20,20 @@ struct ProgramEnd {
 // Ctrl-Break or Ctrl-C noticed by the system: "^C" on the console, exit code 255.
 struct BreakEnd {};
 
+// A wait for another run of the game to give back its lock on a file, ended by the player or
+// the system: a break (Ctrl-C, SIGINT) ends the run as every break does ("^C", exit code 255),
+// a signal that asks the program to end (SIGTERM, SIGHUP) ends it at once with exit code 1,
+// and the front end then ends by that signal. No run-time error is reported and nothing more
+// is drawn: the lock was never had, and nothing was written under it.
+struct LockWaitEnded {
+  bool by_break = false;
+  // The line for standard error: the locked file, then what of the run was lost.
+  std::string detail;
+};
+
+// The exit code of a run whose wait for a lock a signal ended.
+inline constexpr int kLockWaitEndedExitCode = 1;
+
 // The run time's input/output error exit: "Runtime error N at PLACE." and exit code N
 // (100 a short read, 101 a short write, otherwise the system's error number).
 class RunError : public std::runtime_error {

@@ -77,6 +77,16 @@ int ProgramRun::Execute() {
     p.console.Write("^C");
     p.console.WriteLn();
     exit_code = 255;
+  } catch (const LockWaitEnded& ended) {
+    // Ended while it waited for another run: said below the screen, nothing drawn on it but
+    // a break's own "^C".
+    error_line_ = ended.detail;
+    exit_code = kLockWaitEndedExitCode;
+    if (ended.by_break) {
+      p.console.Write("^C");
+      p.console.WriteLn();
+      exit_code = 255;
+    }
   } catch (const RunError& error) {
     p.exit_chain.RunAll();
     error_line_ = error.detail();

@@ -134,6 +134,7 @@ bool PlainlyOurs(const fs::path& path) {
 class CountLock {
  public:
   CountLock(const fs::path& folder, const PauseFor& pause) : lock_(folder, pause) {
+    EndIfWaitEnded(lock_.outcome(), folder);
     if (lock_.outcome() == LockOutcome::kBusy) Fail(EWOULDBLOCK, folder);
   }
   bool held() const { return lock_.outcome() == LockOutcome::kLocked; }
@@ -367,7 +368,10 @@ void CheckRunCounterPlace(const ScoreRun& run) {
   }
 }
 
-void UpdateRunCounter(const ScoreRun& run) {
+namespace {
+
+// Adds one to the count, wherever this run counts (UpdateRunCounter).
+void CountThisRun(const ScoreRun& run) {
   RunCounterState& state = run.player.run_counter;
   const PauseFor pause = PauseThrough(run.machine);
   const auto count_in_state_file = [&] {
@@ -422,6 +426,17 @@ void UpdateRunCounter(const ScoreRun& run) {
   std::copy(record.begin(), record.end(),
             contents.bytes.begin() + static_cast<std::ptrdiff_t>(*at));
   ReplaceFile(program_file, contents.bytes, &contents.info, lock.held());
+}
+
+}  // namespace
+
+void UpdateRunCounter(const ScoreRun& run) {
+  try {
+    CountThisRun(run);
+  } catch (LockWaitEnded& ended) {
+    ended.detail += ": this run was not counted.";
+    throw;
+  }
 }
 
 void WriteFarewellLines(const ScoreRun& run) {

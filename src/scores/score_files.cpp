@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "input/fatal_exit.h"
 #include "platform/dos_file.h"
@@ -91,6 +93,7 @@ void CreateIfMissing(const fs::path& path, const PauseFor& pause) {
   if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
     if (TemporariesLeftBeside(path)) {
       const FolderLock lock(path.parent_path(), pause);
+      EndIfWaitEnded(lock.outcome(), path.parent_path());
       if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(path);
     }
     return;
@@ -114,20 +117,41 @@ void CreateIfMissing(const fs::path& path, const PauseFor& pause) {
 template <size_t N>
 using TableBytes = std::array<uint8_t, N * kScoreRecordBytes>;
 
-// The table's bytes at the start of an open file. A file shorter than the table ends the
-// run with run-time error 100, before anything is read; bytes past the table are not read.
+// "1 byte", "325 bytes".
+std::string ByteCount(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// A file shorter than the table ends the run with run-time error 100.
 template <size_t N>
-TableBytes<N> ReadTableBytes(DosFile& file, std::string_view kind, const char* place) {
+void CheckTableLength(DosFile& file, std::string_view kind, const char* place) {
   constexpr int64_t kTableBytes = N * kScoreRecordBytes;
   const int64_t size = file.Size();
   if (size < kTableBytes) {
     throw RunError(kShortRead, place,
-                   PrintablePath(file.path()) + " is " + std::to_string(size) + " bytes long; " +
+                   PrintablePath(file.path()) + " is " + ByteCount(size) + " long; " +
                        std::string(kind) + " has " + std::to_string(kTableBytes));
   }
+}
+
+// The table's bytes at the start of an open file. A file shorter than the table ends the
+// run with run-time error 100, before anything is read; bytes past the table are not read.
+template <size_t N>
+TableBytes<N> ReadTableBytes(DosFile& file, std::string_view kind, const char* place) {
+  CheckTableLength<N>(file, kind, place);
   TableBytes<N> bytes{};
   file.ReadAt(0, bytes);
   return bytes;
+}
+
+// A score file that is there is judged before any file is made: one the run cannot use
+// (not a file, read-only, too short) ends it with the folder as it was found.
+template <size_t N>
+void CheckIfThere(const fs::path& path, std::string_view kind) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return;  // made by the load
+  DosFile file(path, kLoadPlace);
+  CheckTableLength<N>(file, kind, kLoadPlace);
 }
 
 template <size_t N>
@@ -145,32 +169,36 @@ TableBytes<N> EncodeTable(const std::array<ScoreRecord, N>& table) {
   return bytes;
 }
 
-// Opens a score file for the save. One that has gone, or may no longer be written, ends
-// the run through FatalExit; `before_exit` gives back what the save holds first.
-template <typename BeforeExit>
-void OpenForSave(const ScoreRun& run, std::optional<DosFile>& file, const fs::path& path,
-                 std::string_view consequence, BeforeExit before_exit) {
-  std::string detail;
+// Opens a score file for the save. Returns, for one that has gone or may no longer be
+// written, the line that says so (with `consequence`), which the save ends on through
+// FatalExit; empty when the file is open.
+std::string OpenForSave(std::optional<DosFile>& file, const fs::path& path,
+                        std::string_view consequence) {
   try {
     file.emplace(path, kSavePlace);
-    return;
+    return {};
   } catch (const RunError& error) {
     std::error_code ignored;
     const bool link = fs::is_symlink(path, ignored);
-    detail = WithAdvice(error, consequence,
-                        link && error.code() == ENOENT
-                            ? "Put back the file it names, or remove the link and a new one is "
-                              "made at the next start."
-                            : SaveAdvice(error.code()))
-                 .detail();
+    return WithAdvice(error, consequence,
+                      link && error.code() == ENOENT
+                          ? "Put back the file it names, or remove the link and a new one is "
+                            "made at the next start."
+                          : SaveAdvice(error.code()))
+        .detail();
   }
-  before_exit();
-  FatalExit(run.keyboard, run.console, run.machine, kMissingLogFile, detail);
 }
 
 constexpr std::string_view kNothingSaved = ": the scores of this run were not saved";
 constexpr std::string_view kTopNotSaved =
     ": the best scores of this run were not saved (the player log was)";
+
+// The run ends as the wait for a lock was ended, saying what of the run is lost.
+[[noreturn]] void EndWithoutScores(LockWaitEnded ended) {
+  ended.detail += kNothingSaved;
+  ended.detail += '.';
+  throw ended;
+}
 
 }  // namespace
 
@@ -180,15 +208,19 @@ void LoadScores(const ScoreRun& run) {
   const fs::path top_path = ScoreFilePath(run, kTopScoresFile);
   const PauseFor pause = PauseThrough(run.machine);
   try {
+    CheckIfThere<kPlayerLogRecords>(log_path, kPlayerLogKind);
+    CheckIfThere<kTopScoreRecords>(top_path, kTopScoresKind);
     CreateIfMissing<kPlayerLogRecords>(log_path, pause);
-    DosFile log(log_path, kLoadPlace);
-    // Held while both files are read: no save of another run is then half-way.
-    log.Lock(LockKind::kShared, pause);
     CreateIfMissing<kTopScoreRecords>(top_path, pause);
+    DosFile log(log_path, kLoadPlace);
     DosFile top(top_path, kLoadPlace);
+    const std::array<DosFile*, 2> both = {&log, &top};
+    // Both held while both are read: no save of another run is then half-way through
+    // either, whatever names that run reaches them by.
+    LockTogether(LockKind::kShared, both, pause);
     if (SaveLeftHalfDone(log) || SaveLeftHalfDone(top)) {
       // A save that was stopped half-way is finished, or dropped, before anything is read.
-      log.Lock(LockKind::kExclusive, pause);
+      LockTogether(LockKind::kExclusive, both, pause);
       FinishHalfDoneSave(log, kPlayerLogRecords * kScoreRecordBytes);
       FinishHalfDoneSave(top, kTopScoreRecords * kScoreRecordBytes);
     }
@@ -200,6 +232,8 @@ void LoadScores(const ScoreRun& run) {
     throw;
   } catch (const RunError& error) {
     throw WithAdvice(error, "", LoadAdvice(error.code()));
+  } catch (const LockWaitEnded& ended) {
+    EndWithoutScores(ended);
   }
   scores.loaded = true;
   PlacePlayer(run);
@@ -218,8 +252,16 @@ void SaveScores(const ScoreRun& run) {
   std::optional<DosFile> log;
   std::optional<DosFile> top;
   try {
-    OpenForSave(run, log, ScoreFilePath(run, kPlayerLogFile), consequence, [] {});
-    log->Lock(LockKind::kExclusive, pause);
+    if (std::string gone = OpenForSave(log, ScoreFilePath(run, kPlayerLogFile), consequence);
+        !gone.empty()) {
+      FatalExit(run.keyboard, run.console, run.machine, kMissingLogFile, std::move(gone));
+    }
+    const std::string top_gone = OpenForSave(top, ScoreFilePath(run, kTopScoresFile), kTopNotSaved);
+    // Each file is held while it is read and written, under whatever name another run
+    // reaches it: two folders may share one best-scores file through a link. Both are held
+    // before anything is written, so a wait that ends leaves both as they were.
+    const std::array<DosFile*, 2> both = {&*log, top ? &*top : nullptr};
+    LockTogether(LockKind::kExclusive, both, pause);
     FinishHalfDoneSave(*log, kPlayerLogRecords * kScoreRecordBytes);
     // The log as it is now, another run's save included, with this run's player placed in
     // it as the load placed them and given the run's score.
@@ -232,9 +274,12 @@ void SaveScores(const ScoreRun& run) {
     scores.PlayerSlot = place.slot;
 
     consequence = kTopNotSaved;
-    // Still under the log's lock: the pair changes together. A best-scores file that has
-    // gone ends the run only after the lock is given back.
-    OpenForSave(run, top, ScoreFilePath(run, kTopScoresFile), consequence, [&] { log.reset(); });
+    // A best-scores file that has gone ends the run only after the locks are given back.
+    if (!top) {
+      log.reset();
+      FatalExit(run.keyboard, run.console, run.machine, kMissingLogFile, top_gone);
+    }
+    // Still under both locks: the pair changes together.
     FinishHalfDoneSave(*top, kTopScoreRecords * kScoreRecordBytes);
     const auto top_before = ReadTableBytes<kTopScoreRecords>(*top, kTopScoresKind, kSavePlace);
     TopScoreTable top_scores = *DecodeScoreTable<kTopScoreRecords>(top_before);
@@ -247,6 +292,8 @@ void SaveScores(const ScoreRun& run) {
     log->Close();
   } catch (const RunError& error) {
     throw WithAdvice(error, consequence, SaveAdvice(error.code()));
+  } catch (const LockWaitEnded& ended) {
+    EndWithoutScores(ended);
   }
 }
 

@@ -84,6 +84,10 @@ void HeadlessHost::CloseDisplay(uint32_t after_ms) {
   Add({Event::Kind::kClose, Ms(after_ms), {}, 0, 0, 0, 0, {}, {}});
 }
 
+void HeadlessHost::EndRequest(uint32_t after_ms) {
+  Add({Event::Kind::kEnd, Ms(after_ms), {}, 0, 0, 0, 0, {}, {}});
+}
+
 void HeadlessHost::Idle(uint32_t ms) { Add({Event::Kind::kIdle, Ms(ms), {}, 0, 0, 0, 0, {}, {}}); }
 
 // --- Host.
@@ -120,29 +124,39 @@ void HeadlessHost::Apply(const Event& event, std::vector<HostEvent>& events) {
     case Event::Kind::kClose:
       closed_ = true;
       break;
+    case Event::Kind::kEnd:
+      closed_ = true;
+      ++end_requests_;
+      break;
   }
 }
 
 void HeadlessHost::WaitForInput(int64_t until_ns, WaitPurpose purpose,
                                 std::vector<HostEvent>& events) {
-  if (closed_) return;
+  // Once the display is closed, only a wait for something outside the program lets time pass.
+  const bool was_closed = closed_;
+  if (was_closed && purpose != WaitPurpose::kOutside) return;
   if (purpose == WaitPurpose::kInput) {
     // Scripted events happen while the program waits: a look at the input that lets no time
     // pass finds nothing new, and a wait with nothing left to give ends the run.
     if (until_ns <= now_ns_) return;
     if (script_.empty()) throw ScriptEnded{};
   }
+  const int end_requests = end_requests_;
+  // Input, the display closing or a request to end ends the wait at the moment it happens,
+  // with everything else that happens in that same moment.
+  const auto ended = [&] {
+    return !events.empty() || closed_ != was_closed || end_requests_ != end_requests;
+  };
   while (!script_.empty() && NextEventTime() <= until_ns) {
-    // Input, or a closed display, ends the wait at the moment it happens, with everything
-    // else that happens in that same moment.
-    if ((!events.empty() || closed_) && NextEventTime() > now_ns_) return;
+    if (ended() && NextEventTime() > now_ns_) return;
     now_ns_ = std::max(now_ns_, NextEventTime());
     last_event_ns_ = now_ns_;
     const Event event = script_.front();
     script_.pop_front();
     Apply(event, events);
   }
-  if (!events.empty() || closed_) return;
+  if (ended()) return;
   now_ns_ = std::max(now_ns_, until_ns);
 }
 

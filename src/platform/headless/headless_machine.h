@@ -50,6 +50,9 @@ class HeadlessHost : public Host {
   void Do(std::function<void()> action, uint32_t after_ms = 0);
   // The player closes the display (the window, the terminal): nothing is seen any more.
   void CloseDisplay(uint32_t after_ms = 0);
+  // The system asks the program to end (SIGTERM, a hang-up): the display closes, if it is
+  // still open, and a wait for another run's lock ends.
+  void EndRequest(uint32_t after_ms = 0);
   // Nothing happens for a while: the program keeps running (and its clock ticking).
   void Idle(uint32_t ms);
   bool ScriptDone() const { return script_.empty(); }
@@ -69,10 +72,11 @@ class HeadlessHost : public Host {
   int64_t SpeakerFlush() override;
   void Beep() override { ++bells_; }
   bool Closed() const override { return closed_; }
+  int EndRequests() const override { return end_requests_; }
 
  private:
   struct Event {
-    enum class Kind { kKey, kMouse, kEvents, kBreak, kIdle, kFail, kAction, kClose } kind;
+    enum class Kind { kKey, kMouse, kEvents, kBreak, kIdle, kFail, kAction, kClose, kEnd } kind;
     int64_t after_ns;
     KeyWord key;
     uint8_t shift_flags;
@@ -95,6 +99,7 @@ class HeadlessHost : public Host {
   int bells_ = 0;
   int presents_ = 0;
   bool closed_ = false;
+  int end_requests_ = 0;
 };
 
 struct HeadlessSetup {

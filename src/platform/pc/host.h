@@ -57,6 +57,9 @@ using HostEvent = std::variant<HostKey, HostMouse, HostBreak>;
 enum class WaitPurpose : uint8_t {
   kInput,  // the program waits for a key or the mouse (with ticks running meanwhile)
   kTime,   // a delay, or a sound being played out: input is still taken in
+  // Something outside the program (another run's lock on a file): also once the display is
+  // closed, time passes and the signals are taken.
+  kOutside,
 };
 
 // One picture of the screen. The references are valid during the Present call only.
@@ -132,7 +135,9 @@ class Host {
   // Takes the input that is there, and when there is none, sleeps until input arrives or
   // the clock reaches `until_ns`, whichever is first; decoded events are appended to
   // `events`, oldest first. May return early with nothing (a signal, a redraw); the PC
-  // calls again. Returns at once once the display is closed.
+  // calls again. Once the display is closed it returns at once, but for a wait for something
+  // outside the program (kOutside): that sleeps until `until_ns` or a signal, which it takes
+  // (a break as HostBreak, a request to end in EndRequests).
   virtual void WaitForInput(int64_t until_ns, WaitPurpose purpose,
                             std::vector<HostEvent>& events) = 0;
 
@@ -167,6 +172,11 @@ class Host {
   // nothing shown is seen any more. The PC then answers the keyboard with Esc and N in
   // turn, so the run ends as after a No at the intro or Esc in the games.
   virtual bool Closed() const = 0;
+
+  // How many times the system has asked the program to end (SIGTERM, SIGHUP, the terminal
+  // gone); the first time also closed the display. A wait for something outside the program
+  // ends when this changes.
+  virtual int EndRequests() const { return 0; }
 };
 
 }  // namespace molvek

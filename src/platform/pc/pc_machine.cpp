@@ -370,4 +370,27 @@ void PcMachine::SetExtendedBreak(bool on) {
 
 void PcMachine::Delay(uint32_t ms) { WaitUntil(PcNow_ns() + int64_t{ms} * 1'000'000); }
 
+bool PcMachine::WaitOutside(uint32_t ms) {
+  const int end_requests = host_.EndRequests();
+  const int64_t target_ns = PcNow_ns() + int64_t{ms} * 1'000'000;
+  // While the display is there, as a delay: the clock ticks, the screen and input go on.
+  if (!host_.Closed()) WaitUntil(target_ns);
+  if (host_.EndRequests() != end_requests) return false;
+  if (!host_.Closed()) return true;
+  // Closed meanwhile or before: what is left of the time passes on the host's clock, with
+  // only the signals taken.
+  FollowHolding();
+  const int64_t until_ns = host_.Now_ns() + std::max<int64_t>(0, target_ns - PcNow_ns());
+  std::vector<HostEvent> events;
+  while (host_.EndRequests() == end_requests && host_.Now_ns() < until_ns) {
+    events.clear();
+    host_.WaitForInput(until_ns, WaitPurpose::kOutside, events);
+    for (const HostEvent& event : events) {
+      if (std::holds_alternative<HostBreak>(event)) Apply({PcInputKind::kBreak});
+    }
+    if (Apply({PcInputKind::kSettle}).end_program) throw BreakEnd{};
+  }
+  return host_.EndRequests() == end_requests;
+}
+
 }  // namespace molvek

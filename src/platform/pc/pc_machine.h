@@ -130,6 +130,7 @@ class PcMachine : public Machine {
   void SpeakerOff() final;
   void Bell() final { RingBell(); }
   void Delay(uint32_t ms) final;
+  bool WaitOutside(uint32_t ms) final;
   void SetExtendedBreak(bool on) final;
   std::filesystem::path ProgramPath() const final { return setup_.program_path; }
   std::filesystem::path CurrentDirectory() const final { return setup_.current_directory; }

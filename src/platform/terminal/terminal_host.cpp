@@ -94,14 +94,19 @@ void TerminalHost::Shutdown(const PcFrame* last_frame) {
 
 void TerminalHost::CloseDisplay(int signal) {
   if (closing_signal_ == 0) closing_signal_ = signal;
+  ++end_requests_;
   speaker_.Close();
 }
 
 // --- Input and signals.
 
-void TerminalHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
+void TerminalHost::WaitForInput(int64_t until_ns, WaitPurpose purpose,
                                 std::vector<HostEvent>& events) {
-  if (Closed() || !screen_) return;
+  if (!screen_) return;
+  if (Closed()) {
+    if (purpose == WaitPurpose::kOutside) SleepClosed(until_ns, events);
+    return;
+  }
   const int64_t now_ns = Now_ns();
   int64_t wake_ns = until_ns;
   if (const std::optional<int64_t> deadline_ms = decoder_.Deadline()) {
@@ -129,6 +134,15 @@ void TerminalHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
   }
 }
 
+void TerminalHost::SleepClosed(int64_t until_ns, std::vector<HostEvent>& events) {
+  // The terminal may be gone: only the signals are watched.
+  const int64_t wait_ns = std::clamp<int64_t>(until_ns - Now_ns(), 0, kLongestSleep_ns);
+  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
+                         static_cast<long>(wait_ns % 1'000'000'000)};
+  pollfd fd{signals_.ReadFd(), POLLIN, 0};
+  if (ppoll(&fd, 1, &timeout, nullptr) > 0) HandleSignals(signals_.Drain(), events);
+}
+
 void TerminalHost::ReadInput() {
   std::array<uint8_t, 512> bytes;
   const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
@@ -150,6 +164,7 @@ void TerminalHost::HandleSignals(std::vector<int> signals, std::vector<HostEvent
     pending.pop_front();
     switch (signal) {
       case SIGWINCH:
+        if (Closed()) break;
         screen_->Resize();
         redraw = true;
         break;
@@ -164,12 +179,14 @@ void TerminalHost::HandleSignals(std::vector<int> signals, std::vector<HostEvent
       case SIGCONT:
         // Continued after a stop this program did not make (SIGSTOP): whoever ran meanwhile
         // may have changed the terminal.
+        if (Closed()) break;
         screen_->Resume();
         redraw = true;
         break;
       case SIGHUP:
       case SIGTERM:
-        // The player is gone: the games end as with Esc and the scores are saved.
+        // The player is gone: the games end as with Esc and the scores are saved. Asked
+        // again, the program stops waiting for another run's lock.
         CloseDisplay(signal);
         break;
       default:  // SIGQUIT ends the program at once with its own status

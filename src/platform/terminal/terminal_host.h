@@ -2,7 +2,8 @@
 // mouse pointer laid over them), keys and mouse reports read raw and decoded, the speaker on
 // the sound card, and waits that sleep in ppoll() until input, a signal or the deadline.
 // A hang-up or SIGTERM closes the display: the PC then leaves the games as Esc does, the
-// scores are saved, and the front end ends with the signal's own status. Ctrl-Z (or SIGTSTP)
+// scores are saved, and the front end ends with the signal's own status; one during a wait
+// for another run's lock (or a second one) ends that wait at once. Ctrl-Z (or SIGTSTP)
 // gives the terminal back and stops the process, as in every terminal program; once it is
 // continued the screen is drawn again, and the time it was stopped is left out of the PC's
 // clock. A terminal too small for the screen holds the game while it says so.
@@ -59,11 +60,14 @@ class TerminalHost final : public Host {
   bool Holding() const override;
   int64_t Stopped_ns() const override { return stopped_ns_; }
   bool Closed() const override { return closing_signal_ != 0; }
+  int EndRequests() const override { return end_requests_; }
 
  private:
   TerminalHost() = default;
 
   void ReadInput();
+  // Once the display is closed: sleeps until `until_ns` or a signal, and takes the signals.
+  void SleepClosed(int64_t until_ns, std::vector<HostEvent>& events);
   // Acts on `signals` in order, and on those that arrive meanwhile.
   void HandleSignals(std::vector<int> signals, std::vector<HostEvent>& events);
   // Gives the terminal back, stops the process and takes the terminal again once it is
@@ -83,6 +87,7 @@ class TerminalHost final : public Host {
   bool shown_valid_ = false;
   SpeakerAudio speaker_;
   int closing_signal_ = 0;
+  int end_requests_ = 0;
   std::string refusal_note_;  // kept when the terminal is given back
   int64_t stopped_ns_ = 0;
 };

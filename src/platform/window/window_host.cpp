@@ -314,7 +314,11 @@ void WindowHost::HandleSignals(const std::vector<int>& signals, std::vector<Host
         break;
       case SIGHUP:
       case SIGTERM:
-        // The player is gone: the games end as with Esc and the scores are saved.
+        // The player is gone: the games end as with Esc and the scores are saved. Asked
+        // again, or after the window was closed, the program stops waiting for another
+        // run's lock.
+        ++end_requests_;
+        if (closing_signal_ == 0) closing_signal_ = signal;
         if (!closed_) Close(signal);
         break;
       case SIGTSTP: {
@@ -375,9 +379,21 @@ void WindowHost::Sleep(int64_t until_ns, std::vector<HostEvent>& events) {
   TakeQueued(events);
 }
 
-void WindowHost::WaitForInput(int64_t until_ns, WaitPurpose /*purpose*/,
+void WindowHost::SleepClosed(int64_t until_ns, std::vector<HostEvent>& events) {
+  // The window is gone: only the signals are watched.
+  const int64_t wait_ns = std::clamp<int64_t>(until_ns - Now_ns(), 0, kLongestSleep_ns);
+  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
+                         static_cast<long>(wait_ns % 1'000'000'000)};
+  pollfd fd{signals_.ReadFd(), POLLIN, 0};
+  if (ppoll(&fd, 1, &timeout, nullptr) > 0) HandleSignals(signals_.Drain(), events);
+}
+
+void WindowHost::WaitForInput(int64_t until_ns, WaitPurpose purpose,
                               std::vector<HostEvent>& events) {
-  if (closed_) return;
+  if (closed_) {
+    if (purpose == WaitPurpose::kOutside) SleepClosed(until_ns, events);
+    return;
+  }
   HandleSignals(signals_.Drain(), events);
   TakeQueued(events);
   const int64_t now_ns = Now_ns();

@@ -5,7 +5,8 @@
 //
 // Signals keep the terminal's rules: a hang-up or SIGTERM closes the display (the games end
 // as with Esc and are saved, or the intro ends as with a No) and the front end then ends by
-// the signal; SIGINT is Ctrl-Break; SIGQUIT ends the program at once; SIGTSTP stops it.
+// the signal; one during a wait for another run's lock (or a second one) ends that wait at
+// once; SIGINT is Ctrl-Break; SIGQUIT ends the program at once; SIGTSTP stops it.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,7 @@ class WindowHost final : public Host {
   void SpeakerStep(uint16_t hz, int64_t at_ns) override;
   int64_t SpeakerFlush() override;
   bool Closed() const override { return closed_; }
+  int EndRequests() const override { return end_requests_; }
   int64_t Stopped_ns() const override { return stopped_ns_; }
   // A colour VGA drawn with the console font, a mouse, and the speaker for sound and the bell.
   HostDescription Description() const override;
@@ -80,6 +82,8 @@ class WindowHost final : public Host {
   // Sleeps until the window system has events, a signal comes or the clock reaches
   // `until_ns`; takes what came.
   void Sleep(int64_t until_ns, std::vector<HostEvent>& events);
+  // Once the window is closed: sleeps until `until_ns` or a signal, and takes the signals.
+  void SleepClosed(int64_t until_ns, std::vector<HostEvent>& events);
   void HandleSignals(const std::vector<int>& signals, std::vector<HostEvent>& events);
   // Shows what changed of the picture, or all of it when it must be shown again.
   void ShowPicture();
@@ -108,6 +112,7 @@ class WindowHost final : public Host {
   std::vector<Pixel> scaled_;  // room for a scaled rectangle on its way to the window
   bool closed_ = false;
   int closing_signal_ = 0;
+  int end_requests_ = 0;
   int64_t stopped_ns_ = 0;
   int64_t last_asked_ns_ = INT64_MIN / 2;  // when SDL last took the window system's events
 
