@@ -39,6 +39,14 @@ class WebHost final : public Host {
  private:
   // Appends the events the page has queued; true when there were any.
   bool TakeEvents(std::vector<HostEvent>& events);
+  // A finger on the picture at (x, y) of the canvas, `touching` or lifted. On the board it
+  // aims: the pointer goes to the nearest point and no button is pressed, so a finger never
+  // places a marker by itself (the page's Place key does, as Enter). Elsewhere it presses
+  // and lets go as the mouse's left button does.
+  void Touch(int x, int y, bool touching, std::vector<HostEvent>& events);
+  // Tells the page the pointer's point (`cell`, -1 for none) and its words, when they or
+  // the finger's aiming changed.
+  void TellAim(int cell, const std::string& words);
 
   FontImage font_;
   TextRenderer renderer_{DotMode::kNineDots};
@@ -48,6 +56,14 @@ class WebHost final : public Host {
   // The page's words and keys, read from each frame; `walked_`: keys moved the pointer.
   ScreenWords words_;
   bool walked_ = false;
+  // A finger is down on the board, aiming; the aim as the page was last told it (the cell
+  // -2 when the next aim must be told whatever it is).
+  bool aiming_ = false;
+  int told_cell_ = -1;
+  std::string told_words_;
+  bool told_aiming_ = false;
+  // The screen is kept after a run: a finger anywhere on it starts the next.
+  bool holding_ = false;
 };
 
 }  // namespace molvek
