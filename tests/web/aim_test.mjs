@@ -206,12 +206,14 @@ async function PlayWithSpread(browser, url, viewport, seed, shotName) {
     const said = await WaitForSaid(page, 'the aim', (text) => /^[A-HJ-T]\d{1,2}, /.test(text));
     assert.equal(said, aim.words, 'the live region says the aim the view showed');
 
-    // Nothing is placed by aiming: the board holds the confirmed markers and answers only.
+    // Nothing is placed by aiming: the board holds the confirmed markers and answers only
+    // (but for the point under the pointer, which shows the pointer).
     const board = await CanvasPixels(page);
-    const shownRed = BoardPointsWithColour(board, kRed);
-    assert.ok(shownRed.every((p) => placed.some((q) => PointName(q) === PointName(p))),
+    const covered = aim.words.split(',')[0];
+    const uncovered = (points) => points.filter((p) => PointName(p) !== covered);
+    assert.ok(SamePoints(BoardPointsWithColour(board, kRed), uncovered(placed)),
               `after aiming at ${name} no marker of the player's is new`);
-    assert.ok(SamePoints(BoardPointsWithColour(board, kBlue), answers),
+    assert.ok(SamePoints(BoardPointsWithColour(board, kBlue), uncovered(answers)),
               `after aiming at ${name} the computer has not answered`);
 
     // The Place key once the aim is right, the arrows while it is not; every key tapped with
@@ -293,16 +295,25 @@ async function HoldAndPinch(browser, url) {
   assert.ok(up.col === down.col && down.col < 23, 'no step right after letting go');
 
   Step('a pinch on the keys leaves the page at its scale');
+  // Two fingers moving apart, and together, as raw touches: the browser's own synthesized
+  // pinch zooms even a page that forbids it, and no page at all from a touch screen.
   const keys = await page.$eval('#keys', (panel) => {
     const box = panel.getBoundingClientRect();
     return {x: box.left + box.width / 2, y: box.top + box.height / 2};
   });
   const cdp = await page.createCDPSession();
-  for (const scaleFactor of [5, 0.5]) {
-    await cdp.send('Input.synthesizePinchGesture',
-                   {x: keys.x, y: keys.y, scaleFactor, gestureSourceType: 'touch'});
-    assert.equal(await page.evaluate(() => window.visualViewport.scale), 1,
-                 `the scale after a pinch by ${scaleFactor}`);
+  const fingers = (apart) => [{x: keys.x, y: keys.y - apart, id: 1}, {x: keys.x, y: keys.y + apart, id: 2}];
+  for (const [from, to] of [[10, 120], [120, 10]]) {
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: fingers(from)});
+    for (let step = 1; step <= 10; ++step) {
+      await cdp.send('Input.dispatchTouchEvent',
+                     {type: 'touchMove', touchPoints: fingers(from + (to - from) * step / 10)});
+    }
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    // The page has taken the gesture once it has answered after it.
+    assert.equal(await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+      requestAnimationFrame(() => resolve(window.visualViewport.scale))))), 1,
+                 `the scale after two fingers moved from ${from} to ${to} px apart`);
   }
   await page.close();
 }
