@@ -487,6 +487,8 @@ async function Main() {
     Step('a game\'s keys at phone and tablet sizes');
     await GameKeys(browser, server.url, kUpright, 'keys-upright.png');
     await GameKeys(browser, server.url, kSideways, 'keys-sideways.png');
+    await GameKeys(browser, server.url, {...kUpright, width: 320, height: 480, deviceScaleFactor: 2});
+    await GameKeys(browser, server.url, {...kSideways, width: 568, height: 320, deviceScaleFactor: 2});
     await GameKeys(browser, server.url, {...kUpright, width: 412, height: 915});
     await GameKeys(browser, server.url, {...kUpright, width: 820, height: 1180, deviceScaleFactor: 2},
                    'keys-tablet.png');

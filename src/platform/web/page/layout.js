@@ -51,7 +51,7 @@
                                               ". . down . . place"; }`,
     `#keys.board.beside { grid-template-columns: repeat(3, ${kKey}px);
                           grid-template-rows: ${kKey}px minmax(0, 1fr) repeat(3, ${kKey}px)
-                                              minmax(0, 0.5fr) 64px;
+                                              minmax(16px, 0.5fr) minmax(${kKey}px, 64px);
                           grid-template-areas: "esc . ." ". . ." ". up ." "left . right"
                                                ". down ." ". . ." "place place place"; }`,
     '#keys.board button { min-width: 0; width: auto; height: auto; }',
