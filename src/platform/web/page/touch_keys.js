@@ -130,16 +130,18 @@
     }
     button.classList.add('armed');
     escTimer = setTimeout(EscDone, kEscAgain_ms);
-    // The line under the key's own place, or over it where the window ends first.
+    // The line just over the key (over the line between the picture and the keys), or under
+    // it where the window begins first (the key in the corner beside the picture); never
+    // over the other keys.
     escAgain.hidden = false;
     const box = button.getBoundingClientRect();
     const width = escAgain.offsetWidth;
     const height = escAgain.offsetHeight;
     const left = Math.min(Math.max(4, box.left + box.width / 2 - width / 2),
                           innerWidth - width - 4);
-    const below = box.bottom + 6 + height <= innerHeight;
+    const above = box.top - 2 - height >= 0;
     escAgain.style.left = left + 'px';
-    escAgain.style.top = (below ? box.bottom + 6 : box.top - 6 - height) + 'px';
+    escAgain.style.top = (above ? box.top - 2 - height : box.bottom + 6) + 'px';
     page.say(kEscAgainText + '.');
   }
 
