@@ -295,14 +295,16 @@ async function HoldAndPinch(browser, url) {
   assert.ok(up.col === down.col && down.col < 23, 'no step right after letting go');
 
   Step('a pinch on the keys leaves the page at its scale');
-  // Two fingers moving apart, and together, as raw touches: the browser's own synthesized
-  // pinch zooms even a page that forbids it, and no page at all from a touch screen.
+  // Two fingers moving apart, then together, as raw touches (the browser's synthesized pinch
+  // of a touch screen zooms no page at all, so it would prove nothing). Without the page's
+  // guards the first pinch took the scale to 4.8 within the two frames waited for here.
   const keys = await page.$eval('#keys', (panel) => {
     const box = panel.getBoundingClientRect();
     return {x: box.left + box.width / 2, y: box.top + box.height / 2};
   });
   const cdp = await page.createCDPSession();
-  const fingers = (apart) => [{x: keys.x, y: keys.y - apart, id: 1}, {x: keys.x, y: keys.y + apart, id: 2}];
+  const fingers = (apart) => [{x: keys.x, y: keys.y - apart, id: 1},
+                              {x: keys.x, y: keys.y + apart, id: 2}];
   for (const [from, to] of [[10, 120], [120, 10]]) {
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: fingers(from)});
     for (let step = 1; step <= 10; ++step) {
@@ -310,10 +312,9 @@ async function HoldAndPinch(browser, url) {
                      {type: 'touchMove', touchPoints: fingers(from + (to - from) * step / 10)});
     }
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-    // The page has taken the gesture once it has answered after it.
-    assert.equal(await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
-      requestAnimationFrame(() => resolve(window.visualViewport.scale))))), 1,
-                 `the scale after two fingers moved from ${from} to ${to} px apart`);
+    const scale = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+      requestAnimationFrame(() => resolve(window.visualViewport.scale)))));
+    assert.equal(scale, 1, `the scale after two fingers moved from ${from} to ${to} px apart`);
   }
   await page.close();
 }
@@ -461,13 +462,15 @@ async function GameKeys(browser, url, viewport, shotName) {
   });
   for (const button of Object.values(buttons)) {
     assert.ok(button.x >= 0 && button.y >= 0 && button.x + button.width <= viewport.width + 0.5 &&
-              button.y + button.height <= viewport.height + 0.5, `at ${size} ${button.name} inside`);
+              button.y + button.height <= viewport.height + 0.5,
+              `at ${size} ${button.name} inside the window`);
     assert.ok(button.width >= 44 && button.height >= 44, `at ${size} ${button.name} large enough`);
     assert.ok(!Overlap(button, picture), `at ${size} ${button.name} off the picture`);
   }
   const {Up, Down, Left, Right, Place, Esc} = buttons;
   const middle = (b) => ({x: b.x + b.width / 2, y: b.y + b.height / 2});
-  assert.ok(Math.abs(middle(Up).x - middle(Down).x) < 1 && Math.abs(middle(Left).y - middle(Right).y) < 1 &&
+  assert.ok(Math.abs(middle(Up).x - middle(Down).x) < 1 &&
+            Math.abs(middle(Left).y - middle(Right).y) < 1 &&
             middle(Left).x < middle(Up).x && middle(Up).x < middle(Right).x &&
             middle(Up).y < middle(Left).y && middle(Left).y < middle(Down).y,
             `at ${size} the arrows are a cross`);
@@ -475,7 +478,8 @@ async function GameKeys(browser, url, viewport, shotName) {
   assert.ok(apart >= 16, `at ${size} Place stands ${apart.toFixed(0)} px from the arrows`);
   assert.ok(Distance(Esc, Place) >= 100, `at ${size} Esc stands far from Place`);
   console.log(`  ${size}: Place ${Place.width.toFixed(0)} x ${Place.height.toFixed(0)}, ` +
-              `${apart.toFixed(0)} px from the arrows, Esc ${Distance(Esc, Place).toFixed(0)} px away`);
+              `${apart.toFixed(0)} px from the arrows, Esc ` +
+              `${Distance(Esc, Place).toFixed(0)} px away`);
   if (shotDir && shotName) await page.screenshot({path: path.join(shotDir, shotName)});
   await page.close();
 }
@@ -485,14 +489,16 @@ async function Main() {
   const browser = await LaunchBrowser();
   try {
     Step('a game\'s keys at phone and tablet sizes');
-    await GameKeys(browser, server.url, kUpright, 'keys-upright.png');
-    await GameKeys(browser, server.url, kSideways, 'keys-sideways.png');
-    await GameKeys(browser, server.url, {...kUpright, width: 320, height: 480, deviceScaleFactor: 2});
-    await GameKeys(browser, server.url, {...kSideways, width: 568, height: 320, deviceScaleFactor: 2});
-    await GameKeys(browser, server.url, {...kUpright, width: 412, height: 915});
-    await GameKeys(browser, server.url, {...kUpright, width: 820, height: 1180, deviceScaleFactor: 2},
-                   'keys-tablet.png');
-    await GameKeys(browser, server.url, {...kSideways, width: 1180, height: 820, deviceScaleFactor: 2});
+    const sizes = [
+      [kUpright, 'keys-upright.png'],
+      [kSideways, 'keys-sideways.png'],
+      [{...kUpright, width: 320, height: 480, deviceScaleFactor: 2}],
+      [{...kSideways, width: 568, height: 320, deviceScaleFactor: 2}],
+      [{...kUpright, width: 412, height: 915}],
+      [{...kUpright, width: 820, height: 1180, deviceScaleFactor: 2}, 'keys-tablet.png'],
+      [{...kSideways, width: 1180, height: 820, deviceScaleFactor: 2}],
+    ];
+    for (const [viewport, shot] of sizes) await GameKeys(browser, server.url, viewport, shot);
 
     const all = [];
     for (const [viewport, seed, held] of [[kSideways, 30, 'sideways'], [kUpright, 33, 'upright']]) {

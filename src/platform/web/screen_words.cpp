@@ -188,7 +188,7 @@ std::string PointName(int column, int row) {
 
 std::string PointWords(const VideoMemory& video, int column, int row) {
   const std::string point = PointName(column, row);
-  if (point.empty()) return point;
+  if (point.empty()) return {};
   const uint8_t c = CharAt(video, column, row);
   const std::string_view holds = c == kPlayerStoneGlyph     ? "yours"
                                  : c == kComputerStoneGlyph ? "the computer's"

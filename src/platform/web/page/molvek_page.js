@@ -159,7 +159,9 @@
                   page.finger.canvasY !== point.y;
     page.finger = touching ? {id: event.pointerId, x: event.clientX, y: event.clientY,
                               canvasX: point.x, canvasY: point.y} : null;
-    if (moved || !touching) Push({kind: kTouchEvent, x: point.x, y: point.y, buttons: touching ? 1 : 0});
+    if (moved || !touching) {
+      Push({kind: kTouchEvent, x: point.x, y: point.y, buttons: touching ? 1 : 0});
+    }
   }
   function IsFinger(event) {
     return event.pointerType === 'touch' && page.finger !== null &&

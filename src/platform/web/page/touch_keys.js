@@ -73,8 +73,8 @@
   const endLine = document.createElement('button');
   endLine.id = 'ended';
   endLine.type = 'button';
-  // Over the keys, under the page's Esc once it has been tapped: what a second tap does.
-  // Seen only; the live region says the same.
+  // Beside the page's Esc once it has been tapped: what a second tap does. Seen only; the
+  // live region says the same.
   const escAgain = document.createElement('div');
   escAgain.id = 'esc-again';
   escAgain.textContent = kEscAgainText;
