@@ -2,7 +2,7 @@
 // fault", it checks what the PC relies on: a key word carries the shift flags of its
 // modifiers, only Ctrl with Pause breaks, a modifier key alone gives nothing, and the
 // pointer's actions stay on the screen, press or release one button each and end with the
-// buttons the page reported.
+// buttons the page reported; a finger anywhere aims at a point of the board.
 //
 // The input is a run of events: a byte whose low bit picks a key (0) or the pointer (1),
 // then for a key its modifier bits, the length and bytes of its `code`, the length and bytes
@@ -89,6 +89,14 @@ uint16_t CheckPointer(uint16_t held, int x, int y, uint16_t buttons) {
   return now;
 }
 
+// The point a finger at (x, y) aims at: a cell of the board's points, every other column
+// from 4 to 40 (counted from 0) on rows 2 to 20.
+void CheckAim(int x, int y) {
+  const molvek::ScreenCell cell = molvek::NearestPointCell(x, y);
+  Check(cell.column >= 4 && cell.column <= 40 && cell.column % 2 == 0);
+  Check(cell.row >= 2 && cell.row <= 20);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int x = reader.Int16();
       const int y = reader.Int16();
       held = CheckPointer(held, x, y, reader.Byte());
+      CheckAim(x, y);
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 // actions on cells.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -97,6 +98,25 @@ TEST(WebPointerTest, ReportsMotionPressesAndReleasesOnCells) {
       HostMouse{0, 79, 0},
   };
   EXPECT_EQ(events, expected);
+}
+
+// A finger aims at the board point nearest to it, wherever it is on the canvas: the points
+// are every other cell of rows 3 to 21 (1-based), columns 5 to 41.
+TEST(WebPointerTest, AimsAtTheNearestPoint) {
+  struct Case {
+    int x, y;
+    ScreenCell cell;  // counted from 0
+  } const cases[] = {
+      {202, 184, {22, 11}},                      // the middle of K10's cell
+      {49, 40, {4, 2}},       {50, 40, {6, 2}},  // half way between two columns of points
+      {40, 47, {4, 2}},       {40, 48, {4, 3}},  // half way between two rows
+      {202, 10, {22, 2}},                        // the title bar: the top row's point below it
+      {600, 200, {40, 12}},                      // the panel right of the board: its edge
+      {-5000, -5000, {4, 2}}, {INT32_MAX, INT32_MAX, {40, 20}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearestPointCell(c.x, c.y), c.cell) << c.x << "," << c.y;
+  }
 }
 
 }  // namespace

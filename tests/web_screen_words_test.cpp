@@ -1,6 +1,8 @@
 // What the page says and offers around the picture, read from the text screen: board points
-// named as a player names them, both sides' moves, the status line's questions with the
-// result and score, the pointer's point when keys walk it, and the keys each screen takes.
+// named as a player names them, the game's start and both sides' moves, the status line's
+// questions with the result and score, the pointer's point when keys walk it, the name as it
+// is typed, the framed pages and the list of players with the player's own line, and the
+// keys each screen takes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,9 @@ class Screen {
   void ClearRow(int row) {
     for (int column = 1; column <= 80; ++column) Put(column, row, ' ');
   }
+  void ClearBoard() {
+    for (int row = 2; row <= 21; ++row) ClearRow(row);
+  }
   const VideoMemory& video() const { return video_; }
 
  private:
@@ -57,7 +62,7 @@ TEST(ScreenWordsTest, SaysBothSidesMovesTogether) {
   Screen screen;
   EXPECT_EQ(words.Read(screen.video(), -1, false).said, "");
   screen.Put(23, 12, kComputers);  // the computer's opening
-  EXPECT_EQ(words.Read(screen.video(), -1, false).said, "Computer: K10.");
+  EXPECT_EQ(words.Read(screen.video(), -1, false).said, "Game begins. Computer: K10.");
   screen.Put(23, 11, kYours);
   EXPECT_EQ(words.Read(screen.video(), -1, false).said, "You: K11.");
   EXPECT_EQ(words.Read(screen.video(), -1, false).said, "");
@@ -149,6 +154,115 @@ TEST(ScreenWordsTest, SaysTheResultAndScoreWithThePlayAgainQuestion) {
     EXPECT_EQ(update.said, c.said);
     EXPECT_EQ(update.keys, ScreenKeys::kYesNo);
   }
+}
+
+TEST(PointWordsTest, NamesThePointAndWhatItHolds) {
+  Screen screen;
+  screen.Put(23, 12, kComputers);
+  screen.Put(23, 11, kYours);
+  EXPECT_EQ(PointWords(screen.video(), 23, 12), "K10, the computer's.");
+  EXPECT_EQ(PointWords(screen.video(), 23, 11), "K11, yours.");
+  EXPECT_EQ(PointWords(screen.video(), 25, 11), "L11, free.");
+  EXPECT_EQ(PointWords(screen.video(), 24, 11), "");  // between two points
+}
+
+// The board comes up with the computer's opening in one frame, or cleared for the next game
+// and the opening in the frame after: either way the game's start is said with the opening.
+TEST(ScreenWordsTest, SaysTheGameBeginsWithTheOpening) {
+  ScreenWords words;
+  Screen names;
+  names.ClearBoard();
+  names.Write(17, 12, " Enter Name Please ");
+  words.Read(names.video(), -1, false);
+  Screen game;
+  game.Put(23, 12, kComputers);
+  EXPECT_EQ(words.Read(game.video(), -1, false).said, "Game begins. Computer: K10.");
+  EXPECT_TRUE(words.BoardShown());
+  game.Put(23, 11, kYours);
+  game.Put(25, 13, kComputers);
+  EXPECT_EQ(words.Read(game.video(), -1, false).said, "You: K11. Computer: L9.");
+  game.Put(27, 12, kYours);  // the winning move: no answer follows it
+  EXPECT_EQ(words.Read(game.video(), -1, false).said, "You: M10.");
+
+  Screen again;  // the next game: the board cleared, then the opening
+  EXPECT_EQ(words.Read(again.video(), -1, false).said, "");
+  again.Put(23, 12, kComputers);
+  EXPECT_EQ(words.Read(again.video(), -1, false).said, "Game begins. Computer: K10.");
+}
+
+TEST(ScreenWordsTest, SaysTheNameAsTypedOncePerChange) {
+  ScreenWords words;
+  Screen screen;
+  screen.ClearBoard();
+  screen.Write(17, 12, " Enter Name Please ");
+  screen.Write(21, 14, "\x19_________");
+  ScreenWords::Update update = words.Read(screen.video(), -1, false);
+  EXPECT_EQ(update.said, "Enter Name Please.");
+  EXPECT_EQ(update.typed, "");
+  struct Case {
+    std::string_view field;  // columns 21 to 30 of row 14
+    std::string typed;
+  } const cases[] = {
+      {"a\x19________", "Name: a"},
+      {"a_\x19_______", "Name: a_"},  // an underscore typed, before the marker
+      {"a_\x19_______", ""},          // nothing changed
+      {"a\x19________", "Name: a"},   // erased
+      {"\x19_________", "Name field empty."},
+      {"abcdefghij", "Name: abcdefghij"},  // full: no marker
+      {"ann       ", "Name: ann"},         // Enter: the rest of the field blanked
+  };
+  for (const Case& c : cases) {
+    screen.Write(21, 14, c.field);
+    update = words.Read(screen.video(), -1, false);
+    EXPECT_EQ(update.typed, c.typed) << c.field;
+    EXPECT_EQ(update.said, "") << c.field;
+  }
+}
+
+// A framed page with its title closed into the frame on row 3.
+void WriteBox(Screen& screen, std::string_view title) {
+  for (int row = 1; row <= 25; ++row) screen.ClearRow(row);
+  screen.Put(26, 3, 0xB5);
+  screen.Write(27, 3, title);
+  screen.Put(27 + static_cast<int>(title.size()), 3, 0xC6);
+}
+
+TEST(ScreenWordsTest, SaysAFramedPageAsItComesThenWhatIsAdded) {
+  ScreenWords words;
+  Screen screen;
+  WriteBox(screen, " GO-MOKU:  MOLVEK (V2.0) ");
+  screen.Write(11, 6, "  Thank you for playing.  ");
+  screen.Write(11, 7, "  Come again.");
+  screen.Write(1, 25, " Press a Key ... ");
+  screen.Write(76, 25, "*** ");
+  EXPECT_EQ(words.Read(screen.video(), -1, false).said,
+            "GO-MOKU: MOLVEK (V2.0). Thank you for playing. Come again. Press a Key ... ***");
+  EXPECT_EQ(words.Read(screen.video(), -1, false).said, "");
+  screen.Write(11, 23, " So long, ANN.");
+  EXPECT_EQ(words.Read(screen.video(), -1, false).said, "So long, ANN.");
+}
+
+// The list of players in its order, down the left column of entries, then the right; unused
+// records left out; the player's own line, known from the score panel, said as such.
+TEST(ScreenWordsTest, SaysTheListOfPlayersWithThePlayersOwnLine) {
+  ScreenWords words;
+  Screen game;
+  game.Write(57, 20, "ANN's Scores");
+  words.Read(game.video(), -1, false);
+
+  Screen list;
+  WriteBox(list, " The Top 25 GO-MOKU Players ");
+  list.Write(16, 5, " 1  BOB          120");
+  list.Write(16, 6, " 2  ANN           90");
+  list.Write(16, 7, " 3  ANNA          90");
+  list.Write(16, 8, " 4  ..........     0");
+  list.Write(45, 5, "14  ..........     0");
+  list.Write(16, 17, "13  ZOE            0");
+  list.Write(45, 16, "25  ..........     0");
+  list.Write(1, 23, " O.K.  To date this copy of MOLVEK was used     3  times.");
+  EXPECT_EQ(words.Read(list.video(), -1, false).said,
+            "The Top 25 GO-MOKU Players. 1 BOB 120. 2 ANN 90, yours. 3 ANNA 90. 13 ZOE 0. "
+            "O.K. To date this copy of MOLVEK was used 3 times.");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ import {Player} from './game_steps.mjs';
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, kBlue, kCellHeight, kCellWidth, kColumns, kHeight,
   kWidth, LaunchBrowser, PressCell, ReadPpm, RunTest, StartServer, Step, StoredFile, TestArguments,
-  TouchCell, WaitFor,
+  TapCell, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotFile] = TestArguments('browser_test', '[SCREENSHOT.png]');
@@ -124,16 +124,23 @@ async function Main() {
                   (skipped ? ' (the running clock left out)' : ''));
     }
 
-    Step(`the won game played by clicks: ${game.moves.length} moves (the second one a tap of ` +
-         'a finger), every answer read back');
-    // Each button (or finger) stays down until the move is answered: a click let go within
-    // the repeat wait after the last answer is gone, as on the old PC.
+    Step(`the won game played by clicks: ${game.moves.length} moves (the second one aimed ` +
+         'by a finger and placed by Enter), every answer read back');
+    // Each button stays down until the move is answered: a click let go within the repeat
+    // wait after the last answer is gone, as on the old PC. A finger only aims.
     let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue);
     let release = null;
     for (let i = 0; i < game.moves.length; ++i) {
       const cell = BoardCell(game.moves[i]);
-      release = i === 1 ? await TouchCell(page, cell.column, cell.row)
-                        : await PressCell(page, cell.column, cell.row);
+      if (i === 1) {
+        await TapCell(page, cell.column, cell.row);
+        await WaitFor('the finger\'s aim said', () => page.$eval('#said', (region) =>
+          /^[A-HJ-T]\d{1,2}, free\.$/.test(region.textContent)));
+        await page.keyboard.press('Enter');
+        release = async () => {};
+      } else {
+        release = await PressCell(page, cell.column, cell.row);
+      }
       if (i >= game.answers.length) break;
       const before = computer;
       computer = await WaitFor(`the computer's answer to move ${i + 1}`, async () => {

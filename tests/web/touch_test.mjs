@@ -2,8 +2,9 @@
 // - the whole picture inside the window with nothing to scroll, from a 320 x 480 phone to a
 //   3840 x 2160 screen, as large as fits, the page's keys beside or below it, never over it;
 // - a phone by touch alone (no key event at all; the name typed as a phone keyboard types,
-//   through Input.insertText): the questions, the name, the headless tests' won game with
-//   every answer read back and both moves said in the live region, the result and score
+//   through Input.insertText): the questions, the name, the headless tests' won game (each
+//   point aimed by a tap and placed by the Place key) with every answer read back and both
+//   moves said in the live region, the result and score
 //   said, the closing pages, and a new run;
 // - a keyboard: Ctrl+C copies and leaves the game alone, arrows walk the pointer and say its
 //   point, Enter places the marker, a break ends the run and the page says how to start the
@@ -16,7 +17,7 @@ import path from 'node:path';
 import {Player} from './game_steps.mjs';
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser, RunTest,
-  StartServer, Step, TestArguments, TouchCell, WaitFor,
+  StartServer, Step, TestArguments, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotDir] = TestArguments('touch_test', '[SCREENSHOT_FOLDER]');
@@ -223,7 +224,7 @@ async function PlayByTouch(browser, url) {
 
   Step('the name: a tap on the name line brings up the keyboard; its typing reaches the game');
   await player.WaitForText(page, 'Enter Name Please');
-  await WaitForKeys(page, ['Keyboard', 'Backspace', 'Enter', 'Esc']);
+  await WaitForKeys(page, ['Esc', 'Keyboard', 'Backspace', 'Enter']);
   await TapCell(page, 22, 13);
   await WaitFor('the text field focused', () =>
     page.evaluate(() => document.activeElement && document.activeElement.id === 'typing'));
@@ -234,16 +235,17 @@ async function PlayByTouch(browser, url) {
     BoardPointsWithColour(await CanvasPixels(page), kBlue).length === 1);
   assert.ok(await page.evaluate(() => document.activeElement.id !== 'typing'),
             'the keyboard goes away with the name screen');
-  await WaitForKeys(page, ['Left', 'Up', 'Down', 'Right', 'Enter', 'Esc']);
+  await WaitForKeys(page, ['Esc', 'Left', 'Up', 'Down', 'Right', 'Place']);
 
-  Step(`the won game by taps: ${game.moves.length} moves, every answer read back and said`);
-  // Each finger stays down until the move is answered: a tap lifted within the repeat wait
-  // after the last answer is gone, as on the old PC.
+  Step(`the won game by taps: ${game.moves.length} moves, each aimed by a tap and placed ` +
+       'by the Place key, every answer read back and said');
   let computer = BoardPointsWithColour(await CanvasPixels(page), kBlue);
-  let lift = null;
   for (let i = 0; i < game.moves.length; ++i) {
     const cell = BoardCell(game.moves[i]);
-    lift = await TouchCell(page, cell.column, cell.row);
+    await TapCell(page, cell.column, cell.row);
+    const aim = `${PointName(game.moves[i])}, free.`;
+    await WaitForSaid(page, `"${aim}"`, (said) => said === aim);
+    await TapButton(page, 'Place');
     if (i >= game.answers.length) break;
     const before = computer;
     computer = await WaitFor(`the computer's answer to move ${i + 1}`, async () => {
@@ -252,7 +254,6 @@ async function PlayByTouch(browser, url) {
     });
     const added = computer.filter((p) => !before.some((q) => q.row === p.row && q.col === p.col));
     assert.deepEqual(added, [game.answers[i]], `the computer's answer to move ${i + 1}`);
-    await lift();
     const words = `You: ${PointName(game.moves[i])}. Computer: ${PointName(game.answers[i])}.`;
     await WaitForSaid(page, `"${words}"`, (said) => said === words);
     if (i === 2) await TurnPhone(page);
@@ -260,7 +261,6 @@ async function PlayByTouch(browser, url) {
 
   Step('the result and the score said; No to another game by a key');
   const rows = await player.WaitForText(page, 'YOU WIN');
-  await lift();
   const score = Number(rows.map((row) => /Current\s+(\d+)/.exec(row)).find(Boolean)[1]);
   const winning = PointName(game.moves[game.moves.length - 1]);
   await WaitForSaid(page, 'the winning move, the result and the score', (said) =>

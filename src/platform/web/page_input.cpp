@@ -1,7 +1,9 @@
 #include "platform/web/page_input.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/board_picture.h"
 #include "platform/vga/key_words.h"
 #include "platform/vga/screen_cell.h"
 #include "platform/vga/us_keyboard.h"
@@ -191,6 +193,21 @@ uint16_t TranslatePointer(uint16_t held, int x, int y, uint16_t buttons,
     }
   }
   return now;
+}
+
+ScreenCell NearestPointCell(int x, int y) {
+  // The points' centres, in canvas pixels: one every other column, one on every row.
+  constexpr int kPoints = kLastPoint - kFirstPoint + 1;
+  constexpr double kFirstX = (PointScreenColumn(kFirstPoint) - 1 + 0.5) * kWebCellWidth;
+  constexpr double kFirstY = (PointScreenRow(kFirstPoint) - 1 + 0.5) * kWebCellHeight;
+  constexpr double kSpacingX = 2.0 * kWebCellWidth;
+  constexpr double kSpacingY = kWebCellHeight;
+  const auto nearest = [](double offset, double spacing) {
+    return static_cast<int>(std::clamp(std::floor(offset / spacing + 0.5), 0.0, kPoints - 1.0));
+  };
+  const int column = PointScreenColumn(kFirstPoint + nearest(x - kFirstX, kSpacingX));
+  const int row = PointScreenRow(kFirstPoint + nearest(y - kFirstY, kSpacingY));
+  return {column - 1, row - 1};
 }
 
 }  // namespace molvek

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/vga/screen_cell.h"
 
 namespace molvek {
 
@@ -55,5 +56,10 @@ inline constexpr int kWebCellHeight = 16;
 // new one. Returns the buttons held now.
 uint16_t TranslatePointer(uint16_t held, int x, int y, uint16_t buttons,
                           std::vector<HostEvent>& events);
+
+// The cell (counted from 0) of the board point nearest to the point (x, y) of the 720 x 400
+// canvas: where a finger aims. Every point of the canvas has one, off the board too (the
+// nearest point of the board's edge), so a finger never aims between two points.
+ScreenCell NearestPointCell(int x, int y);
 
 }  // namespace molvek

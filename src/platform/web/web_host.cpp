@@ -49,9 +49,39 @@ bool WebHost::TakeEvents(std::vector<HostEvent>& events) {
       // A Back that comes after the games are over (the page still catching it) leaves
       // nothing more.
       leaving_ = leaving_ || in_games_;
+    } else if (event.kind == web::PageEventKind::kTouch) {
+      Touch(event.x, event.y, event.buttons != 0, events);
     }
   }
   return events.size() > before;
+}
+
+void WebHost::Touch(int x, int y, bool touching, std::vector<HostEvent>& events) {
+  if (!words_.BoardShown() || last_screen_held_) {
+    aiming_ = false;
+    buttons_ = TranslatePointer(buttons_, x, y, touching ? kLeftButton : 0, events);
+    return;
+  }
+  // A button still held from before the board came up is let go first.
+  if (buttons_ != 0) buttons_ = TranslatePointer(buttons_, x, y, 0, events);
+  const ScreenCell cell = NearestPointCell(x, y);
+  events.push_back(HostMouse{buttons_, cell.column, cell.row});
+  aiming_ = touching;
+  // Said and shown from the last frame: the pointer reaches the point only when the PC
+  // takes the motion, and a finger lifted where it rested moves nothing.
+  // Every move of the finger is answered, even where the point stays the same.
+  const std::string words = PointWords(words_.LastFrame(), cell.column + 1, cell.row + 1);
+  told_cell_ = -2;
+  TellAim(cell.row * kScreenColumns + cell.column, words);
+  if (!touching) web::Say(words);
+}
+
+void WebHost::TellAim(int cell, const std::string& words) {
+  if (cell == told_cell_ && words == told_words_ && aiming_ == told_aiming_) return;
+  told_cell_ = cell;
+  told_words_ = words;
+  told_aiming_ = aiming_;
+  web::ShowAim(cell, words, aiming_);
 }
 
 bool WebHost::LeaveGames(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events) {
@@ -84,16 +114,26 @@ void WebHost::WaitForInput(int64_t until_ns, WaitPurpose purpose, std::vector<Ho
 }
 
 void WebHost::Present(const PcFrame& frame) {
-  const ScreenWords::Update words =
-      words_.Read(frame.video, frame.pointer ? frame.pointer->cell : -1, walked_);
+  const int pointer = frame.pointer ? frame.pointer->cell : -1;
+  const ScreenWords::Update words = words_.Read(frame.video, pointer, walked_);
   walked_ = false;
   if (!words.said.empty()) web::Say(words.said);
+  if (!words.typed.empty()) web::SayTyped(words.typed);
   if (words.keys_changed) web::OfferKeys(words.keys);
   if (words.in_games != in_games_) web::CatchBack(words.in_games);
   in_games_ = words.in_games;
   leave_key_ = words.leave;
   leaving_ = leaving_ && in_games_;
   leave_sent_ = false;
+  // The aim follows the pointer on the board (the arrows, the computer's answer moving it
+  // beside its marker, a marker placed); while the pointer is hidden it keeps its last place.
+  if (!words_.BoardShown()) {
+    aiming_ = false;
+    TellAim(-1, {});
+  } else if (pointer >= 0) {
+    TellAim(pointer,
+            PointWords(frame.video, pointer % kScreenColumns + 1, pointer / kScreenColumns + 1));
+  }
   const PixelRect changed = renderer_.Render(frame.video, frame.font, frame.pointer);
   if (changed.Empty()) return;
   const Pixel* first = renderer_.Pixels().data();
@@ -118,6 +158,9 @@ void WebHost::HoldScreen(const std::string& title) {
   if (in_games_) web::CatchBack(false);
   in_games_ = false;
   leaving_ = false;
+  aiming_ = false;
+  TellAim(-1, {});
+  last_screen_held_ = true;
   std::vector<HostEvent> events;
   for (;;) {
     events.clear();
@@ -128,6 +171,7 @@ void WebHost::HoldScreen(const std::string& title) {
       const bool pressed = mouse != nullptr && (mouse->buttons & ~held) != 0;
       if (mouse != nullptr) held = mouse->buttons;
       if (mouse == nullptr || pressed) {
+        last_screen_held_ = false;
         SetTitle("molvek");
         web::ShowEnded(false);
         return;

@@ -47,6 +47,14 @@ class WebHost final : public Host {
   // screen shown, once per picture, when the program waits for a key (`until_ns` ahead: not
   // the look that flushes the key buffer). True when it did.
   bool LeaveGames(int64_t until_ns, WaitPurpose purpose, std::vector<HostEvent>& events);
+  // A finger on the picture at (x, y) of the canvas, `touching` or lifted. On the board it
+  // aims: the pointer goes to the nearest point and no button is pressed, so a finger never
+  // places a marker by itself (the page's Place key does, as Enter). Elsewhere it presses
+  // and lets go as the mouse's left button does.
+  void Touch(int x, int y, bool touching, std::vector<HostEvent>& events);
+  // Tells the page the pointer's point (`cell`, -1 for none) and its words, when they or
+  // the finger's aiming changed.
+  void TellAim(int cell, const std::string& words);
 
   FontImage font_;
   TextRenderer renderer_{DotMode::kNineDots};
@@ -64,6 +72,14 @@ class WebHost final : public Host {
   LeaveKey leave_key_ = LeaveKey::kNone;
   bool leaving_ = false;
   bool leave_sent_ = false;
+  // A finger is down on the board, aiming; the aim as the page was last told it (the cell
+  // -2 when the next aim must be told whatever it is).
+  bool aiming_ = false;
+  int told_cell_ = -1;
+  std::string told_words_;
+  bool told_aiming_ = false;
+  // The screen is kept after a run: a finger anywhere on it starts the next.
+  bool last_screen_held_ = false;
 };
 
 }  // namespace molvek

@@ -9,15 +9,17 @@
 
 namespace molvek::web {
 
-// kBack: the browser's Back (or an installed app's back gesture) while a game is on.
-enum class PageEventKind : int32_t { kNone = 0, kKey = 1, kPointer = 2, kBack = 3 };
+// A pointer is a mouse or a pen; a touch is a finger on the picture; kBack: the browser's
+// Back (or an installed app's back gesture) while a game is on.
+enum class PageEventKind : int32_t { kNone = 0, kKey = 1, kPointer = 2, kTouch = 3, kBack = 4 };
 
 // One event as the page queued it. Strings are cut to fit and always end in a 0 byte.
 struct PageEvent {
   PageEventKind kind = PageEventKind::kNone;
-  int32_t x = 0;  // pointer: a point of the 720 x 400 canvas
+  int32_t x = 0;  // pointer and touch: a point of the 720 x 400 canvas
   int32_t y = 0;
-  int32_t buttons = 0;    // pointer: the buttons held, as the mouse driver numbers them
+  int32_t buttons = 0;    // pointer: the buttons held, as the mouse driver numbers them;
+                          // touch: 1 while the finger touches, 0 once it is lifted
   int32_t modifiers = 0;  // key: kDom* bits of page_input.h
   char code[32] = {};     // key: the key's place, "KeyA", "ArrowUp"...
   char key[32] = {};      // key: what it types or does, "a", "Enter"...

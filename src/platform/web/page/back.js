@@ -10,7 +10,7 @@
   'use strict';
 
   const page = Module['molvekPage'];
-  const kBackEvent = 3;  // the host's PageEventKind::kBack (web_page.h)
+  const kBackEvent = 4;  // the host's PageEventKind::kBack (web_page.h)
   const kEntry = 'molvek-games';
 
   let inGames = false;

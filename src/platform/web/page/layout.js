@@ -18,10 +18,14 @@
   const kHeight = 400;
   // A whole factor is taken when it fills at least this much of the size that would fit.
   const kWholeFill = 0.9;
-  // The page's keys: a touch target of 48 CSS pixels (44 at least), with gaps between.
+  // The page's keys: a touch target of 48 CSS pixels (44 at least), with gaps between. Beside
+  // the picture they take three keys' width (the arrows' cross), below it three rows; every
+  // screen keeps that room, so the picture stays put from screen to screen.
   const kKey = 48;
   const kGap = 8;
-  const kMostKeys = 6;
+  const kKeysAcross = 3;
+  const kKeyRows = 3;
+  const kArrowFont = 30;
   const kLine = 28;  // the line that suggests turning the phone
   const kEndedLine = 56;
 
@@ -33,8 +37,37 @@
              align-content: center; gap: ${kGap}px; box-sizing: border-box; padding: ${kGap}px; }`,
     `#keys button { min-width: ${kKey}px; height: ${kKey}px; padding: 0 10px;
                     font: bold 18px monospace; color: #000; background: #aaa;
-                    border: 2px solid #555; border-radius: 6px; touch-action: manipulation; }`,
+                    border: 2px solid #555; border-radius: 6px; touch-action: none; }`,
     '#keys button:active { background: #fff; }',
+    // The arrows and the erasing key: their glyphs as tall as the labels' letters.
+    `#keys button[aria-label] { font: bold ${kArrowFont}px sans-serif; line-height: 1; padding: 0; }`,
+    '#keys button.armed { background: #ff5; border-color: #000; }',
+    // A game's keys: the arrows a cross, Esc in its corner, Place apart from the arrows, tall
+    // beside them (upright) or wide under them (sideways).
+    `#keys.board { display: grid; gap: ${kGap}px; justify-content: center; }`,
+    `#keys.board.below { grid-template-columns: repeat(4, ${kKey}px) minmax(${kGap}px, 24px)
+                           minmax(64px, 120px); grid-template-rows: repeat(3, ${kKey}px);
+                         grid-template-areas: "esc . up . . place" ". left . right . place"
+                                              ". . down . . place"; }`,
+    `#keys.board.beside { grid-template-columns: repeat(3, ${kKey}px);
+                          grid-template-rows: ${kKey}px minmax(0, 1fr) repeat(3, ${kKey}px)
+                                              minmax(16px, 0.5fr) minmax(${kKey}px, 64px);
+                          grid-template-areas: "esc . ." ". . ." ". up ." "left . right"
+                                               ". down ." ". . ." "place place place"; }`,
+    '#keys.board button { min-width: 0; width: auto; height: auto; }',
+    '#keys button[data-key=Esc] { grid-area: esc; }',
+    '#keys button[data-key=Up] { grid-area: up; }',
+    '#keys button[data-key=Left] { grid-area: left; }',
+    '#keys button[data-key=Right] { grid-area: right; }',
+    '#keys button[data-key=Down] { grid-area: down; }',
+    `#keys button[data-key=Place] { grid-area: place; display: flex; flex-direction: column;
+                                    align-items: center; justify-content: center; gap: 2px;
+                                    padding: 0 4px; font-size: 20px; }`,
+    `#keys button[data-key=Place] .aim { font: 12px sans-serif; white-space: nowrap;
+                                         overflow: hidden; max-width: 100%; }`,
+    `#esc-again { position: fixed; z-index: 11; pointer-events: none; padding: 6px 10px;
+                  color: #000; background: #ff5; border: 2px solid #000; border-radius: 6px;
+                  font: bold 15px sans-serif; white-space: nowrap; }`,
     `#turn-hint { position: absolute; height: ${kLine}px; line-height: ${kLine}px;
                   text-align: center; color: #aaa; font: 13px sans-serif; white-space: nowrap;
                   overflow: hidden; }`,
@@ -82,6 +115,14 @@
     return {device: Math.max(1, Math.floor(kWidth * exact)), whole: 0};
   }
 
+  // The visible part of the window: less than the window while a phone's keyboard covers
+  // its bottom (the visual viewport), all of it where the browser does not say.
+  function Visible() {
+    const view = window.visualViewport;
+    if (!view) return {top: 0, height: window.innerHeight};
+    return {top: view.offsetTop, height: Math.min(view.height, window.innerHeight)};
+  }
+
   function Layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = window.innerWidth;
@@ -93,10 +134,8 @@
     hint.hidden = !keys || !upright;
     const hintHeight = hint.hidden ? 0 : kLine;
     const endedHeight = ended ? kEndedLine : 0;
-    // Below the picture: as many rows of keys as the width needs; beside it: two columns.
-    const perRow = Math.max(1, Math.floor((width - kGap) / (kKey + kGap)));
-    const belowHeight = keys ? Math.ceil(kMostKeys / perRow) * (kKey + kGap) + kGap : 0;
-    const besideWidth = keys ? 2 * (kKey + kGap) + kGap : 0;
+    const belowHeight = keys ? kKeyRows * (kKey + kGap) + kGap : 0;
+    const besideWidth = keys ? kKeysAcross * (kKey + kGap) + kGap : 0;
 
     const below = Fit(width, height - belowHeight - hintHeight - endedHeight, ratio);
     const beside = keys && !upright ? Fit(width - besideWidth, height - endedHeight, ratio) : null;
@@ -109,13 +148,30 @@
     const blockHeight = pictureHeight + endedHeight + (side ? 0 : belowHeight + hintHeight);
     // On whole device pixels: centring alone could put the picture between two.
     const left = Math.round(Math.max(0, (width - blockWidth) / 2) * ratio) / ratio;
-    const top = Math.round(Math.max(0, (height - blockHeight) / 2) * ratio) / ratio;
+    let top = Math.round(Math.max(0, (height - blockHeight) / 2) * ratio) / ratio;
+    // While the phone's keyboard is up for the name, the name's box (rows 10 to 17) stays
+    // in sight above it: the picture keeps its size and moves up as far as that needs.
+    const visible = Visible();
+    const typing = document.activeElement && document.activeElement.id === 'typing';
+    if (typing && visible.height < height - 1) {
+      const row = pictureHeight / 25;
+      const boxBottom = top + 17 * row;
+      const room = visible.top + visible.height - kGap;
+      if (boxBottom > room) top -= boxBottom - room;
+      if (top + 9 * row < visible.top) top = visible.top - 9 * row;
+      top = Math.round(top * ratio) / ratio;
+    }
 
     Place(canvas, left, top, pictureWidth, pictureHeight);
     Place(sharp, left, top, pictureWidth, pictureHeight);
+    panel.classList.toggle('beside', side);
+    panel.classList.toggle('below', !side);
     let next = top + pictureHeight;
     if (side) {
-      Place(panel, left + pictureWidth, top, besideWidth, pictureHeight);
+      // Beside the picture the keys have the window's whole height (what the keyboard
+      // leaves of it).
+      Place(panel, left + pictureWidth, visible.top, besideWidth,
+            Math.min(height - endedHeight, visible.height));
     } else {
       if (hintHeight) {
         Place(hint, 0, next, width, hintHeight);
@@ -172,6 +228,15 @@
 
   page.layout = Layout;
   window.addEventListener('resize', Layout);
-  if (window.visualViewport) window.visualViewport.addEventListener('resize', Layout);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', Layout);
+    window.visualViewport.addEventListener('scroll', Layout);
+  }
+  // The field for the name takes the phone's keyboard up and down.
+  const field = document.getElementById('typing');
+  if (field) {
+    field.addEventListener('focus', Layout);
+    field.addEventListener('blur', Layout);
+  }
   Layout();
 })();

@@ -21,6 +21,7 @@
   // Kinds of events, as the host reads them (web_page.h).
   const kKeyEvent = 1;
   const kPointerEvent = 2;
+  const kTouchEvent = 3;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
@@ -30,6 +31,7 @@
     events: [],       // keys and pointer changes not yet taken by the program
     wake: null,       // ends the program's current wait early
     pointer: {x: 0, y: 0, buttons: 0},
+    finger: null,     // the finger on the picture: {id, x, y} in the page's CSS pixels
     modifiers: 0,     // bits as kModifier* in web_page.h
     audio: null,      // the AudioContext, made on the first key or click
     audioEnd_s: 0,    // where on the audio clock the last sound handed over ends
@@ -138,48 +140,81 @@
     page.modifiers = ModifierBits(event);
   });
 
-  // The pointer in the canvas's own pixels, whatever its size on the page.
-  function PointerAt(event, buttons) {
+  // A point of the page in the canvas's own pixels, whatever its size on the page.
+  function CanvasPoint(event) {
     const box = canvas.getBoundingClientRect();
     const x = Math.floor((event.clientX - box.left) * kWidth / box.width);
     const y = Math.floor((event.clientY - box.top) * kHeight / box.height);
-    page.pointer = {
-      x: Math.min(kWidth - 1, Math.max(0, x)),
-      y: Math.min(kHeight - 1, Math.max(0, y)),
-      buttons: buttons,
-    };
-    Push({kind: kPointerEvent, x: page.pointer.x, y: page.pointer.y, buttons: buttons});
+    return {x: Math.min(kWidth - 1, Math.max(0, x)), y: Math.min(kHeight - 1, Math.max(0, y))};
   }
 
-  // A finger or a pen holds the left button while it touches; a mouse reports its own.
+  function PointerAt(event, buttons) {
+    const point = CanvasPoint(event);
+    page.pointer = {x: point.x, y: point.y, buttons: buttons};
+    Push({kind: kPointerEvent, x: point.x, y: point.y, buttons: buttons});
+  }
+
+  // A pen holds the left button while it touches; a mouse reports its own.
   function ButtonsOf(event, touching) {
     if (event.pointerType === 'mouse') return event.buttons & 7;
     return touching ? 1 : 0;
   }
 
+  // A finger is not a mouse: on the board it aims and the page's Place key places, so the
+  // program is told where the finger is and whether it still touches, never a click.
+  // One finger at a time: a second one laid on the picture meanwhile is left alone.
+  function FingerAt(event, touching) {
+    const point = CanvasPoint(event);
+    const moved = page.finger === null || page.finger.canvasX !== point.x ||
+                  page.finger.canvasY !== point.y;
+    page.finger = touching ? {id: event.pointerId, x: event.clientX, y: event.clientY,
+                              canvasX: point.x, canvasY: point.y} : null;
+    if (moved || !touching) {
+      Push({kind: kTouchEvent, x: point.x, y: point.y, buttons: touching ? 1 : 0});
+    }
+  }
+  function IsFinger(event) {
+    return event.pointerType === 'touch' && page.finger !== null &&
+           page.finger.id === event.pointerId;
+  }
+
   canvas.addEventListener('pointerdown', function (event) {
+    event.preventDefault();
+    if (event.pointerType === 'touch') {
+      if (page.finger !== null) return;
+      canvas.setPointerCapture(event.pointerId);
+      FingerAt(event, true);
+      return;
+    }
     canvas.setPointerCapture(event.pointerId);
     PointerAt(event, ButtonsOf(event, true));
-    event.preventDefault();
   });
   canvas.addEventListener('pointermove', function (event) {
-    PointerAt(event, ButtonsOf(event, event.buttons !== 0));
+    if (IsFinger(event)) FingerAt(event, true);
+    if (event.pointerType !== 'touch') PointerAt(event, ButtonsOf(event, event.buttons !== 0));
   });
   canvas.addEventListener('pointerup', function (event) {
-    PointerAt(event, ButtonsOf(event, false));
+    if (IsFinger(event)) FingerAt(event, false);
+    if (event.pointerType !== 'touch') PointerAt(event, ButtonsOf(event, false));
   });
   canvas.addEventListener('pointercancel', function (event) {
-    PointerAt(event, 0);
+    if (IsFinger(event)) FingerAt(event, false);
+    if (event.pointerType !== 'touch') PointerAt(event, 0);
   });
   canvas.addEventListener('contextmenu', function (event) {
     event.preventDefault();
   });
-  // A release away from the page is never seen; a held button must not stay held.
+  // A release away from the page is never seen; a held button must not stay held, nor a
+  // finger stay down.
   window.addEventListener('blur', function () {
     page.modifiers = 0;
     if (page.pointer.buttons !== 0) {
       page.pointer = {x: page.pointer.x, y: page.pointer.y, buttons: 0};
       Push({kind: kPointerEvent, x: page.pointer.x, y: page.pointer.y, buttons: 0});
+    }
+    if (page.finger !== null) {
+      Push({kind: kTouchEvent, x: page.finger.canvasX, y: page.finger.canvasY, buttons: 0});
+      page.finger = null;
     }
   });
   window.focus();

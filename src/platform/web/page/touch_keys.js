@@ -6,6 +6,14 @@
 // reaches the game as keys, read from the field's text, since phone keyboards send their
 // typing as `input` events with no usable key code.
 //
+// During a game the keys are a cross of arrows, which step the pointer from point to point
+// and repeat while held, the Place key, which places the marker where the pointer is (as
+// Enter does) and shows that point, and Esc, away from them. The page's Esc leaves only when
+// tapped twice within a few seconds; a keyboard's Esc stays one press.
+//
+// Touch does only what the player means: no zoom, no scrolling or pull to refresh, no text
+// selection and no long-press menu over the game or its keys.
+//
 // When a run has ended, one line says so and how to start the next: a key or a tap.
 //
 // Built into molvek.js after molvek_page.js (as a pre-js), so it finds Module.molvekPage.
@@ -22,23 +30,34 @@
     Y: {code: 'KeyY', key: 'y'},
     N: {code: 'KeyN', key: 'n'},
     Enter: {code: 'Enter', key: 'Enter'},
+    Place: {code: 'Enter', key: 'Enter'},
     Esc: {code: 'Escape', key: 'Escape'},
     Backspace: {code: 'Backspace', key: 'Backspace', label: '\u232b'},
-    Left: {code: 'ArrowLeft', key: 'ArrowLeft', label: '\u2190'},
-    Up: {code: 'ArrowUp', key: 'ArrowUp', label: '\u2191'},
-    Down: {code: 'ArrowDown', key: 'ArrowDown', label: '\u2193'},
-    Right: {code: 'ArrowRight', key: 'ArrowRight', label: '\u2192'},
+    Left: {code: 'ArrowLeft', key: 'ArrowLeft', label: '\u2190', repeats: true},
+    Up: {code: 'ArrowUp', key: 'ArrowUp', label: '\u2191', repeats: true},
+    Down: {code: 'ArrowDown', key: 'ArrowDown', label: '\u2193', repeats: true},
+    Right: {code: 'ArrowRight', key: 'ArrowRight', label: '\u2192', repeats: true},
   };
-  // The keys each screen takes, by the web host's ScreenKeys (screen_words.h).
+  // The keys each screen takes, by the web host's ScreenKeys (screen_words.h). Esc stands
+  // first, away from Enter and Place.
   const kScreenKeys = [
     [],                                   // nothing to press
     ['Y', 'N'],                           // a Y/N question
-    ['Keyboard', 'Backspace', 'Enter', 'Esc'],  // the name field
-    ['Left', 'Up', 'Down', 'Right', 'Enter', 'Esc'],  // a game
+    ['Esc', 'Keyboard', 'Backspace', 'Enter'],  // the name field
+    ['Esc', 'Left', 'Up', 'Down', 'Right', 'Place'],  // a game
     ['Enter'],                            // "Press a Key"
   ];
   const kNameKeys = 2;
+  const kBoardKeys = 3;
   const kAnyKey = 4;
+  // An arrow held down steps at once, then again after a pause, then steadily.
+  const kRepeatDelay_ms = 400;
+  const kRepeatEvery_ms = 100;
+  // The page's Esc leaves when a second tap follows the first within this time.
+  const kEscAgain_ms = 4000;
+  const kEscAgainText = 'Tap Esc again to leave';
+  // The Place key's line while the pointer is on no point.
+  const kNoAim = 'touch a point';
 
   page.touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   page.screenKeys = 0;
@@ -54,6 +73,13 @@
   const endLine = document.createElement('button');
   endLine.id = 'ended';
   endLine.type = 'button';
+  // Beside the page's Esc once it has been tapped: what a second tap does. Seen only; the
+  // live region says the same.
+  const escAgain = document.createElement('div');
+  escAgain.id = 'esc-again';
+  escAgain.textContent = kEscAgainText;
+  escAgain.setAttribute('aria-hidden', 'true');
+  escAgain.hidden = true;
   // The typing field: in the page (a phone brings its keyboard up only for a field it can
   // see), but too small and clear to be noticed.
   const field = document.createElement('input');
@@ -64,41 +90,144 @@
   field.setAttribute('autocapitalize', 'characters');
   field.setAttribute('spellcheck', 'false');
   field.setAttribute('enterkeyhint', 'done');
-  document.body.append(panel, hint, endLine, field);
+  document.body.append(panel, hint, endLine, field, escAgain);
 
   function SendKey(name) {
     const key = kKeys[name];
     page.push({kind: kKeyEvent, code: key.code, key: key.key, modifiers: 0});
   }
 
+  // --- Arrows repeat while held, as a keyboard's keys do.
+  let repeat = null;
+  function StopRepeat() {
+    if (repeat === null) return;
+    clearTimeout(repeat);
+    repeat = null;
+  }
+  function StartRepeat(name) {
+    StopRepeat();
+    SendKey(name);
+    const step = function () {
+      SendKey(name);
+      repeat = setTimeout(step, kRepeatEvery_ms);
+    };
+    repeat = setTimeout(step, kRepeatDelay_ms);
+  }
+
+  // --- The page's Esc: the first tap asks for a second.
+  let escTimer = null;
+  function EscDone() {
+    if (escTimer !== null) clearTimeout(escTimer);
+    escTimer = null;
+    escAgain.hidden = true;
+    for (const button of panel.querySelectorAll('.armed')) button.classList.remove('armed');
+  }
+  function EscTapped(button) {
+    if (escTimer !== null) {
+      EscDone();
+      SendKey('Esc');
+      return;
+    }
+    button.classList.add('armed');
+    escTimer = setTimeout(EscDone, kEscAgain_ms);
+    // The line just over the key (over the line between the picture and the keys), or under
+    // it where the window begins first (the key in the corner beside the picture); never
+    // over the other keys.
+    escAgain.hidden = false;
+    const box = button.getBoundingClientRect();
+    const width = escAgain.offsetWidth;
+    const height = escAgain.offsetHeight;
+    const left = Math.min(Math.max(4, box.left + box.width / 2 - width / 2),
+                          innerWidth - width - 4);
+    const above = box.top - 2 - height >= 0;
+    escAgain.style.left = left + 'px';
+    escAgain.style.top = (above ? box.top - 2 - height : box.bottom + 6) + 'px';
+    page.say(kEscAgainText + '.');
+  }
+
+  // A press that acted is not acted on again by the click that follows it.
+  const kClickAfterPress_ms = 1000;
+
   function MakeButton(name) {
     const button = document.createElement('button');
     button.type = 'button';
-    if (name === 'Keyboard') {
-      button.textContent = 'Keyboard';
-      button.addEventListener('click', function () {
-        field.focus();
-      });
-      return button;
-    }
-    const key = kKeys[name];
+    button.dataset.key = name;
+    const key = kKeys[name] || {};
     button.textContent = key.label || name;
     if (key.label) button.setAttribute('aria-label', name);
+    if (name === 'Place') {
+      // The point it places on, as the pointer stands.
+      const label = document.createElement('span');
+      label.textContent = name;
+      const aim = document.createElement('span');
+      aim.className = 'aim';
+      aim.textContent = page.aim && page.aim.words ? page.aim.words : kNoAim;
+      button.replaceChildren(label, aim);
+      button.setAttribute('aria-label', name);
+    }
+
     // The name's keys keep the phone's keyboard up when it was up.
     let typing = false;
-    button.addEventListener('pointerdown', function () {
-      typing = document.activeElement === field;
-    });
-    button.addEventListener('click', function () {
-      SendKey(name);
+    function Act() {
+      if (name === 'Keyboard') {
+        field.focus();
+        return;
+      }
+      if (name === 'Esc') {
+        EscTapped(button);
+      } else {
+        SendKey(name);
+      }
       if (typing && page.screenKeys === kNameKeys) field.focus();
+    }
+    // A key acts when the finger (or button) that pressed it is let go over it, without
+    // waiting for the click: the browser drops the click of a tap that follows a slide too
+    // soon (a finger that has just aimed). An arrow acts at its press and repeats while held.
+    // A click with no press before it (Space on the focused key, a screen reader) acts too.
+    let pressed = null;
+    let acted_ms = -Infinity;
+    button.addEventListener('pointerdown', function (event) {
+      typing = document.activeElement === field;
+      pressed = event.pointerId;
+      if (key.repeats) {
+        button.setPointerCapture(event.pointerId);
+        StartRepeat(name);
+        acted_ms = performance.now();
+      }
+    });
+    button.addEventListener('pointerup', function (event) {
+      if (event.pointerId !== pressed) return;
+      pressed = null;
+      acted_ms = performance.now();
+      if (key.repeats) {
+        StopRepeat();
+        return;
+      }
+      if (button.contains(document.elementFromPoint(event.clientX, event.clientY))) Act();
+    });
+    button.addEventListener('pointercancel', function () {
+      pressed = null;
+      if (key.repeats) StopRepeat();
+    });
+    if (key.repeats) button.addEventListener('lostpointercapture', StopRepeat);
+    button.addEventListener('click', function () {
+      if (performance.now() - acted_ms < kClickAfterPress_ms) return;
+      Act();
     });
     return button;
   }
 
+  page.onAim = function (aim) {
+    const line = panel.querySelector('[data-key="Place"] .aim');
+    if (line) line.textContent = aim.words || kNoAim;
+  };
+
   function ShowKeys() {
+    StopRepeat();
+    EscDone();
     const names = page.ended ? [] : kScreenKeys[page.screenKeys] || [];
     panel.replaceChildren(...names.map(MakeButton));
+    panel.classList.toggle('board', !page.ended && page.screenKeys === kBoardKeys);
     panel.hidden = !page.touch;
     if (page.layout) page.layout();
   }
@@ -126,6 +255,20 @@
   }
   window.addEventListener('pointerup', TouchOver);
   window.addEventListener('pointercancel', TouchOver);
+  window.addEventListener('blur', StopRepeat);
+
+  // No long-press menu, and no pinch or two-finger gesture reaches the browser (the page's
+  // touch-action and viewport keep the rest: layout.js, index.html). The name's field keeps
+  // its own touches, for the phone's text tools.
+  document.addEventListener('contextmenu', function (event) {
+    if (event.target !== field) event.preventDefault();
+  });
+  document.addEventListener('gesturestart', function (event) {
+    event.preventDefault();
+  });
+  document.addEventListener('touchmove', function (event) {
+    if (event.touches.length > 1) event.preventDefault();
+  }, {passive: false});
 
   // A tap on the picture: on the name screen it brings the phone's keyboard up; on a page
   // that waits for any key it is that key.
