@@ -115,9 +115,9 @@ async function SoundByThePagesKeys(browser, url) {
   const audio = await page.evaluate(() => window.molvekTestAudio.map((context) => context.state));
   assert.deepEqual(audio, ['running'], 'one AudioContext, running');
 
-  Step('a move by the page\'s arrow and Enter is heard');
+  Step('a move by the page\'s arrow and Place is heard');
   await TapButton(page, 'Up');
-  await TapButton(page, 'Enter');
+  await TapButton(page, 'Place');
   await WaitFor('both moves said', async () => /^You: \S+\. Computer: \S+\.$/.test(await Said(page)));
   await WaitFor('the move\'s sweeps handed to Web Audio', () =>
     page.evaluate(() => window.molvekTestSounds >= 2));
@@ -155,7 +155,7 @@ async function BackInAGame(page) {
   assert.ok(await OursOnTop(page), 'the game has an entry of its own in the history');
   // Keys typed while the computer answers are dropped, as on the old PC: Back must not be.
   await TapButton(page, 'Right');
-  await TapButton(page, 'Enter');
+  await TapButton(page, 'Place');
   await page.goBack();
   await player.WaitForText(page, 'Press a Key');
   assert.equal(page.url(), address, 'the page stays');

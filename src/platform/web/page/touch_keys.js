@@ -210,6 +210,11 @@
       if (key.repeats) StopRepeat();
     });
     if (key.repeats) button.addEventListener('lostpointercapture', StopRepeat);
+    // A key never takes the focus from the typing field: the mouse press that a tap brings
+    // after its pointer events would, and the phone's keyboard would go down under the name.
+    button.addEventListener('mousedown', function (event) {
+      event.preventDefault();
+    });
     button.addEventListener('click', function () {
       if (performance.now() - acted_ms < kClickAfterPress_ms) return;
       Act();
