@@ -501,8 +501,8 @@ TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
             Concat({Record("BOB       ", 250), Record("ANN       ", 90), Times(kEmptyRecord, 23)}));
 }
 
-// A lock that is never given back ends the save after 10 seconds with error 11, the clock
-// going on all that while; the files stay as they were.
+// A lock that is never given back ends the save after 10 seconds with error 11 (the
+// system's EWOULDBLOCK), the clock going on all that while; the files stay as they were.
 TEST_F(ScoreFilesTest, ALockHeldForeverEndsTheSaveAfterTenSecondsWithError11) {
   LoadScores(program().Scores());
   Score("00:00:40");
@@ -513,7 +513,7 @@ TEST_F(ScoreFilesTest, ALockHeldForeverEndsTheSaveAfterTenSecondsWithError11) {
     SaveScores(program().Scores());
     FAIL() << "the save went through";
   } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Runtime error 11 at SaveScores.");
+    EXPECT_EQ(error.what(), "Runtime error " + std::to_string(EWOULDBLOCK) + " at SaveScores.");
     EXPECT_EQ(error.detail(), LogPath().string() +
                                   " is still locked by another run of the game after 10 seconds"
                                   ": the scores of this run were not saved. Another run of the "
