@@ -759,7 +759,9 @@ TEST_F(ScoreFilesTest, TheSaveWritesTheFileWhereItStandsEvenThroughALink) {
   SaveScores(program().Scores());
   const Bytes saved = Concat({Record("BOB       ", 300), Times(kEmptyRecord, 24)});
   EXPECT_EQ(ReadBytes(shared / "scores"), saved);
-  if (hard_links) EXPECT_EQ(ReadBytes(shared / "other-name"), saved);
+  if (hard_links) {
+    EXPECT_EQ(ReadBytes(shared / "other-name"), saved);
+  }
   struct stat after {};
   ASSERT_EQ(::stat((shared / "scores").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);

@@ -4,10 +4,10 @@
 // the terminal, the window and the web page alike, whose file system is POSIX too); a test
 // may put another under it that fails where the test wants.
 //
-// Each call is named after the POSIX call it makes and answers as that call does: -1 (or an
-// empty answer) with errno set when it fails. The program keeps the system's promises it
-// leans on (a link never replaces a name, a rename replaces one at once, a lock is held
-// until its descriptor is closed), so a file system put under it keeps them too.
+// Each call does what the POSIX call named beside it does, and fails as that call fails: -1
+// (or an empty answer) with errno set. The program leans on the system's promises (a link
+// never replaces a name, a rename replaces one at once, a lock is held until its descriptor
+// is closed), so a file system put in the system's place keeps them too.
 #pragma once
 
 #include <sys/stat.h>
