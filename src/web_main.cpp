@@ -47,7 +47,7 @@ int main() {
     molvek::PcMachine machine(host, molvek::PcFolders{kDataFolder, kDataFolder});
     molvek::ProgramRun run(machine);
     run.program().run_counter.state_file = kRunCountFile;
-    run.program().run_counter.writable = [](const std::filesystem::path&) { return false; };
+    run.program().run_counter.place = molvek::RunCountPlace::kStateFile;
     run.Execute();
     machine.Refresh();
     host.HoldScreen("molvek - press a key or click to play again");

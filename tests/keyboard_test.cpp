@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 
 #include "platform/headless/headless_machine.h"
+#include "platform/program_end.h"
 #include "platform/vga/us_keyboard.h"
 #include "run/program.h"
 #include "support/headless_fixture.h"
+#include "support/test_file_system.h"
 
 namespace molvek {
 namespace {
@@ -171,6 +174,18 @@ TEST_F(KeyboardTest, FileExistsOnlyForAFileThatOpensForReadingAndWriting) {
   EXPECT_FALSE(in_dir.keyboard.FileExists("folder"));
   EXPECT_FALSE(in_dir.keyboard.FileExists("no/such/path.dat"));
   EXPECT_FALSE(in_dir.keyboard.FileExists(""));
+
+  // Only the open's failure is an answer: a close that fails ends the program.
+  testing::TestFileSystem files;
+  here.UseFiles(files);
+  files.Fail(testing::TestFileSystem::Call::kClose, EIO);
+  try {
+    in_dir.keyboard.FileExists("plain.dat");
+    FAIL() << "the failed close went unnoticed";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), EIO);
+    EXPECT_EQ(error.place(), "FileExists");
+  }
 }
 
 TEST(UpperCaseTest, TurnsOnlyAToZIntoCapitals) {

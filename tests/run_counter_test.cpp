@@ -3,16 +3,13 @@
 // the farewell lines.
 #include "scores/run_counter.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,15 +17,20 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/program_end.h"
 #include "run/run.h"
+#include "scores/farewell_lines.h"
+#include "scores/real48.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
+#include "support/test_file_system.h"
 
 namespace molvek {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
-using testing::Repeat;
+using testing::SystemFeature;
+using testing::SystemHas;
+using testing::TestFileSystem;
 
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -128,17 +130,35 @@ TEST(FindRunTagTest, FindsTheHighestOccurrenceFromOffsetTwo) {
   EXPECT_EQ(FindRunTag(almost, Tag()), std::nullopt);
 }
 
+// The built program's bytes; where no program is built beside the tests (the web page's
+// build), a program-like file that holds the record once, as the built program does.
+Bytes ProgramBytes() {
+#ifdef MOLVEK_BINARY
+  return ReadBytes(MOLVEK_BINARY);
+#else
+  Bytes program(40000, 0x90);
+  const auto record = BuiltInRunRecord().Bytes();
+  std::copy(record.begin(), record.end(), program.begin() + 10000);
+  return program;
+#endif
+}
+
 TEST(BuiltProgramTest, HoldsTheTagExactlyOnce) {
-  EXPECT_EQ(CountTags(ReadBytes(MOLVEK_BINARY)), 1u);
+#ifndef MOLVEK_BINARY
+  GTEST_SKIP() << "no program is built beside these tests";
+#endif
+  EXPECT_EQ(CountTags(ProgramBytes()), 1u);
   EXPECT_EQ(BuiltInRunRecord().RunTag,
             (std::array<uint8_t, 8>{0x07, 0x7A, 0x61, 0x64, 0x65, 0x64, 0x61, 0x72}));
 }
 
-// A copy of the built program in a folder of its own, and runs that end on it.
+// A copy of the built program in a folder of its own, and runs that end on it, on a file
+// system of the test's (files_).
 class RunCounterTest : public ::testing::Test {
  protected:
   RunCounterTest() {
-    fs::copy_file(MOLVEK_BINARY, copy_);
+    WriteBytes(copy_, ProgramBytes());
+    fs::permissions(copy_, static_cast<fs::perms>(0755));
     SetCountIn(copy_, 5.0);
   }
 
@@ -150,13 +170,13 @@ class RunCounterTest : public ::testing::Test {
   }
 
   // One run's end on the copy: the count loaded with the program, the update, and the
-  // farewell lines when `farewell`.
-  void EndRun(HeadlessMachine& machine, const WritableCheck& writable = {}) {
+  // farewell lines.
+  void EndRun(HeadlessMachine& machine) {
+    machine.UseFiles(files_);
     ProgramRun run(machine);
     Program& program = run.program();
     program.run_counter.record = RecordIn(copy_);
     program.run_counter.state_file = state_file_;
-    program.run_counter.writable = writable;
     program.PlayerName = "BOB       ";
     program.PlayerNameLength = 3;
     UpdateRunCounter(program.Scores());
@@ -174,6 +194,7 @@ class RunCounterTest : public ::testing::Test {
   testing::TempDir state_dir_;
   fs::path copy_ = dir_.path() / "molvek";
   fs::path state_file_ = state_dir_.path() / "state" / "molvek" / "run-counter";
+  TestFileSystem files_;
 };
 
 TEST_F(RunCounterTest, ThreeRunsRaiseTheCountByThree) {
@@ -214,6 +235,7 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
   HeadlessSetup replaced = CounterSetup();
   replaced.program_path = copy_.string() + " (deleted)";
   const auto end_run = [&](HeadlessMachine& machine) {
+    machine.UseFiles(files_);
     ProgramRun run(machine);
     run.program().run_counter.record = loaded;
     run.program().PlayerName = "BOB       ";
@@ -231,14 +253,12 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
 
   // Another run holds the folder's lock while it writes 10; the wait for it goes through the
   // machine, whose time moves on.
-  const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  files_.HoldLock(dir_.path());
   HeadlessMachine third(CounterSetup());
   third.Do(
       [&] {
         SetCountIn(copy_, 10.0);
-        ::close(folder);
+        files_.LetGo(dir_.path());
       },
       300);
   end_run(third);
@@ -251,9 +271,7 @@ TEST_F(RunCounterTest, OverlappingRunsEachCount) {
 // A signal during the wait for the folder's lock ends the wait at once: the run is not
 // counted, and the line says so.
 TEST_F(RunCounterTest, ASignalDuringTheWaitLeavesTheRunUncounted) {
-  const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  files_.HoldLock(dir_.path());
   HeadlessMachine machine(CounterSetup());
   machine.EndRequest(300);
   try {
@@ -267,7 +285,6 @@ TEST_F(RunCounterTest, ASignalDuringTheWaitLeavesTheRunUncounted) {
   }
   EXPECT_EQ(machine.Now_ns(), 300'000'000);
   EXPECT_EQ(CountIn(copy_), 5.0);
-  ::close(folder);
 }
 
 // What an update stopped half-way left beside the program or the state file (a new file
@@ -285,7 +302,8 @@ TEST_F(RunCounterTest, TheNextUpdateClearsWhatAStoppedOneLeft) {
   EXPECT_TRUE(fs::exists(dir_.path() / ".molvek.log.save"));
   EXPECT_TRUE(fs::exists(dir_.path() / ".molvek.toolong1"));
   HeadlessMachine state_machine(CounterSetup());
-  EndRun(state_machine, [](const fs::path&) { return false; });
+  files_.DenyWriting(fs::canonical(copy_));
+  EndRun(state_machine);
   EXPECT_FALSE(fs::exists(state_file_.parent_path() / ".run-counter.Zz9yY8"));
   EXPECT_TRUE(fs::exists(state_file_));
 }
@@ -293,6 +311,7 @@ TEST_F(RunCounterTest, TheNextUpdateClearsWhatAStoppedOneLeft) {
 // A program file with a second name is not replaced by a rename, which would leave the other
 // name behind with the old count: the state file counts instead.
 TEST_F(RunCounterTest, AProgramFileWithAnotherNameCountsInTheStateFile) {
+  if (!SystemHas(SystemFeature::kHardLinks)) GTEST_SKIP() << "no hard links here";
   fs::create_hard_link(copy_, dir_.path() / "molvek-again");
   HeadlessMachine machine(CounterSetup());
   EndRun(machine);
@@ -392,14 +411,10 @@ class UnwritableTest : public RunCounterTest, public ::testing::WithParamInterfa
 TEST_P(UnwritableTest, CountsInTheStateFileAndStartsFromIt) {
   const Bytes program = ReadBytes(copy_);
   const fs::path copy = fs::canonical(copy_);
-  const WritableCheck writable = [&](const fs::path& path) {
-    if (path == copy) return !GetParam().file;
-    if (path == copy.parent_path()) return !GetParam().folder;
-    ADD_FAILURE() << "asked about " << path;
-    return true;
-  };
+  if (GetParam().file) files_.DenyWriting(copy);
+  if (GetParam().folder) files_.DenyWriting(copy.parent_path());
   HeadlessMachine first(CounterSetup());
-  EndRun(first, writable);
+  EndRun(first);
   const Real48 six = Real48::FromDouble(6.0);
   Bytes expected(Tag().begin(), Tag().end());
   expected.insert(expected.end(), six.bytes.begin(), six.bytes.end());
@@ -407,7 +422,7 @@ TEST_P(UnwritableTest, CountsInTheStateFileAndStartsFromIt) {
   EXPECT_EQ(first.RowText(23).substr(44, 5), "    5");
 
   HeadlessMachine second(CounterSetup());
-  EndRun(second, writable);  // loaded with 5 again: the state file knows better
+  EndRun(second);  // loaded with 5 again: the state file knows better
   EXPECT_EQ(CountAt(ReadBytes(state_file_), kRunTagBytes), 7.0);
   EXPECT_EQ(second.RowText(23).substr(44, 5), "    6");
   EXPECT_TRUE(ReadBytes(copy_) == program);
@@ -451,16 +466,17 @@ TEST_F(RunCounterTest, AReadOnlyFolderSendsTheCountToTheStateFile) {
 TEST_F(RunCounterTest, AStateFileWithoutTheTagIsReplaced) {
   fs::create_directories(state_file_.parent_path());
   WriteBytes(state_file_, Bytes(20, 0x55));
+  files_.DenyWriting(fs::canonical(copy_));
   HeadlessMachine machine(CounterSetup());
-  EndRun(machine, [](const fs::path&) { return false; });
+  EndRun(machine);
   EXPECT_EQ(ReadBytes(state_file_).size(), kRunRecordBytes);
   EXPECT_EQ(machine.RowText(23).substr(44, 5), "    5");
   WriteBytes(state_file_, Bytes(13, 0x55));  // shorter than a record: left as it is
   HeadlessMachine again(CounterSetup());
+  again.UseFiles(files_);
   ProgramRun run(again);
   run.program().run_counter.record = RecordIn(copy_);
   run.program().run_counter.state_file = state_file_;
-  run.program().run_counter.writable = [](const fs::path&) { return false; };
   UpdateRunCounter(run.program().Scores());
   EXPECT_EQ(run.program().run_counter.unkept,
             "the run count cannot be kept in " + state_file_.string() +
@@ -517,23 +533,16 @@ TEST(FarewellLinesTest, ShowTheCountBeforeThisRunIn5Columns) {
 }
 
 TEST(StateFileTest, FollowsXdgStateHomeOrHome) {
-  const char* saved_xdg = std::getenv("XDG_STATE_HOME");
-  const char* saved_home = std::getenv("HOME");
-  const std::string xdg = saved_xdg ? saved_xdg : "";
-  const std::string home = saved_home ? saved_home : "";
-  ::setenv("HOME", "/home/zed", 1);
-  ::setenv("XDG_STATE_HOME", "/var/state", 1);
-  EXPECT_EQ(DefaultRunCounterStateFile(), fs::path("/var/state/molvek/run-counter"));
-  ::setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: ignored
-  EXPECT_EQ(DefaultRunCounterStateFile(), fs::path("/home/zed/.local/state/molvek/run-counter"));
-  ::unsetenv("XDG_STATE_HOME");
-  EXPECT_EQ(DefaultRunCounterStateFile(), fs::path("/home/zed/.local/state/molvek/run-counter"));
-  if (saved_xdg) ::setenv("XDG_STATE_HOME", xdg.c_str(), 1);
-  if (saved_home) {
-    ::setenv("HOME", home.c_str(), 1);
-  } else {
-    ::unsetenv("HOME");
-  }
+  TestFileSystem files;
+  files.SetEnvironment("HOME", "/home/zed");
+  files.SetEnvironment("XDG_STATE_HOME", "/var/state");
+  EXPECT_EQ(DefaultRunCounterStateFile(files), fs::path("/var/state/molvek/run-counter"));
+  files.SetEnvironment("XDG_STATE_HOME", "relative");  // not absolute: ignored
+  EXPECT_EQ(DefaultRunCounterStateFile(files),
+            fs::path("/home/zed/.local/state/molvek/run-counter"));
+  files.SetEnvironment("XDG_STATE_HOME", std::nullopt);
+  EXPECT_EQ(DefaultRunCounterStateFile(files),
+            fs::path("/home/zed/.local/state/molvek/run-counter"));
 }
 
 }  // namespace

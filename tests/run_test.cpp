@@ -102,7 +102,7 @@ TEST(RunTest, ShortRecordReadIsRunTimeError100) {
   testing::TempDir dir;
   const auto path = dir.path() / "short.dat";
   std::ofstream(path, std::ios::binary) << "\x01\x02\x03\x04\x05";
-  DosFile file(path, "LoadScores");
+  DosFile file(SystemFiles(), path, "LoadScores");
   uint8_t record[13];
   try {
     file.Read(record);
@@ -111,7 +111,7 @@ TEST(RunTest, ShortRecordReadIsRunTimeError100) {
     EXPECT_EQ(error.code(), 100);
     EXPECT_STREQ(error.what(), "Runtime error 100 at LoadScores.");
   }
-  EXPECT_THROW(DosFile(dir.path() / "missing", "X"), RunError);
+  EXPECT_THROW(DosFile(SystemFiles(), dir.path() / "missing", "X"), RunError);
 }
 
 TEST(RunTest, TwoRunsInOneProcessDoNotSeeEachOther) {

@@ -1,12 +1,10 @@
-// The save and the run count killed at every step that changes the disk: a child process
-// runs them and is killed (SIGKILL) just before its n-th write, flush, link, rename or
-// removal. Each file is then wholly as before or wholly new, and the next run starts
-// normally and leaves nothing beside the files.
+// The save and the run count killed at every step that changes the disk: the run's file
+// system stops it just before its n-th file made, write, flush, link, rename or removal, as
+// a kill (SIGKILL) would stop it there, and nothing it does after reaches the disk. Each file
+// is then wholly as before or wholly new, and the next run starts normally and leaves
+// nothing beside the files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
 #include "platform/headless/headless_machine.h"
 #include "run/run.h"
 #include "scores/run_counter.h"
@@ -24,12 +21,14 @@
 #include "scores/scoring.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
+#include "support/test_file_system.h"
 
 namespace molvek {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::TestFileSystem;
 
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -42,34 +41,27 @@ std::set<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
-// Runs `work` in a child process killed just before its `stop_at`-th step that changes the
-// disk (counted from 1). True when it was killed; false when the work ended first.
-bool KilledAtStep(int stop_at, const std::function<void()>& work) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int step = 0;
-    SetFileStepHook([&](std::string_view) {
-      if (++step == stop_at) ::raise(SIGKILL);
-    });
-    try {
-      work();
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
+// Runs `work` on a file system that stops it just before its `stop_at`-th step that changes
+// the disk (counted from 1). True when it was stopped; false when the work ended first, as
+// it must then end: normally.
+bool KilledAtStep(int stop_at, const std::function<void(FileSystem&)>& work) {
+  TestFileSystem files;
+  files.KillAtStep(stop_at);
+  try {
+    work(files);
+  } catch (...) {
+    // What the stopped run did after the kill reached nothing, however it ended.
+    EXPECT_TRUE(files.killed()) << "step " << stop_at;
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << stop_at;
-  return false;
+  return files.killed();
 }
 
 // One run's games and save in `folder`: BOB enters the log and wins in 40 seconds.
-void PlayAndSave(const fs::path& folder) {
+void PlayAndSave(const fs::path& folder, FileSystem& files = SystemFiles()) {
   HeadlessSetup setup;
   setup.current_directory = folder;
   HeadlessMachine machine(setup);
+  machine.UseFiles(files);
   ProgramRun run(machine);
   Program& program = run.program();
   program.PlayerName = "BOB       ";
@@ -132,7 +124,7 @@ TEST_P(SaveKillTest, LeavesEachFileOldOrNewAndTheNextLoadClearsTheRest) {
     testing::TempDir dir;
     const fs::path& folder = dir.path();
     prepare(folder);
-    if (!KilledAtStep(step, [&] { PlayAndSave(folder); })) break;
+    if (!KilledAtStep(step, [&](FileSystem& files) { PlayAndSave(folder, files); })) break;
     ++kills;
     // A file that is there holds the old records or the new ones, never a mix.
     for (const auto& [name, before, after] :
@@ -177,11 +169,12 @@ TEST(RunCountKillTest, LeavesTheOldOrTheNewCountAndTheNextUpdateClearsTheRest) {
       const auto record = BuiltInRunRecord().Bytes();
       std::copy(record.begin(), record.end(), program.begin() + 1000);
       WriteBytes(copy, program);
-      const auto update = [&] {
+      const auto update = [&](FileSystem& files) {
         HeadlessSetup setup;
         setup.program_path = copy;
         setup.current_directory = dir.path();
         HeadlessMachine machine(setup);
+        machine.UseFiles(files);
         ProgramRun run(machine);
         run.program().run_counter.state_file = state_file;
         if (in_state_file) run.program().run_counter.place = RunCountPlace::kStateFile;
@@ -189,22 +182,22 @@ TEST(RunCountKillTest, LeavesTheOldOrTheNewCountAndTheNextUpdateClearsTheRest) {
         return run.program().run_counter.record.RunCounter.ToDouble();
       };
       const Bytes program_before = ReadBytes(copy);
-      const bool killed = KilledAtStep(step, [&] { update(); });
+      const bool killed = KilledAtStep(step, [&](FileSystem& files) { update(files); });
       if (!killed) break;
       ++kills;
       const fs::path counted = in_state_file ? state_file : copy;
       if (in_state_file && !fs::exists(state_file)) {
-        EXPECT_EQ(update(), BuiltInRunRecord().RunCounter.ToDouble() + 1) << step;
+        EXPECT_EQ(update(SystemFiles()), BuiltInRunRecord().RunCounter.ToDouble() + 1) << step;
       } else if (!in_state_file) {
         const Bytes now = ReadBytes(copy);
         EXPECT_TRUE(now.size() == program_before.size()) << step;
-        const double count = update();
+        const double count = update(SystemFiles());
         EXPECT_TRUE(count == BuiltInRunRecord().RunCounter.ToDouble() + 1 ||
                     count == BuiltInRunRecord().RunCounter.ToDouble() + 2)
             << step;
       } else {
         EXPECT_EQ(fs::file_size(state_file), kRunRecordBytes) << step;
-        update();
+        update(SystemFiles());
       }
       EXPECT_EQ(FolderEntries(counted.parent_path()),
                 std::set<std::string>{counted.filename().string()})

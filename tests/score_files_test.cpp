@@ -5,14 +5,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -31,14 +28,16 @@
 #include "scores/scoring.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
-#include "support/lock_holder.h"
+#include "support/test_file_system.h"
 
 namespace molvek {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
-using testing::LockHolder;
+using testing::SystemFeature;
+using testing::SystemHas;
+using testing::TestFileSystem;
 
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -62,9 +61,12 @@ Bytes Times(const Bytes& record, int count) {
   return all;
 }
 
+// The run plays on a file system of the test's (files_): the system's own, unless a case
+// puts a fault in it.
 class ScoreFilesTest : public ::testing::Test {
  protected:
   ScoreFilesTest() : machine_(FolderSetup()), run_(machine_) {
+    machine_.UseFiles(files_);
     program().PlayerName = "BOB       ";
     program().PlayerNameLength = 3;
   }
@@ -94,6 +96,7 @@ class ScoreFilesTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  TestFileSystem files_;
   HeadlessMachine machine_;
   ProgramRun run_;
 };
@@ -291,11 +294,13 @@ struct NotAFile {
   void (*make)(const fs::path& path);
   int code;
   const char* what;
+  std::optional<SystemFeature> needs;  // what the system must have to make it
 };
 
 class NotAFileTest : public ScoreFilesTest, public ::testing::WithParamInterface<NotAFile> {};
 
 TEST_P(NotAFileTest, IsRefusedAtOnceAndLeftAsItIs) {
+  if (GetParam().needs && !SystemHas(*GetParam().needs)) GTEST_SKIP() << "the system has none";
   GetParam().make(LogPath());
   const fs::file_status before = fs::symlink_status(LogPath());
   ::alarm(20);  // a load that blocks on the thing fails the test instead of hanging it
@@ -316,16 +321,17 @@ INSTANTIATE_TEST_SUITE_P(
     ScoreFiles, NotAFileTest,
     ::testing::Values(
         NotAFile{"Folder", [](const fs::path& path) { fs::create_directory(path); }, EISDIR,
-                 "a folder"},
+                 "a folder", std::nullopt},
         NotAFile{"NamedPipe",
                  [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, EINVAL,
-                 "a named pipe"},
+                 "a named pipe", SystemFeature::kNamedPipes},
         NotAFile{"Device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
-                 EINVAL, "a device"}),
+                 EINVAL, "a device", SystemFeature::kDevices}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A file that may not be written, for root too: the load stops before the games, so that
-// nothing is played for a score that could not be kept, and the file stays as it is.
+// nothing is played for a score that could not be kept, and the file stays as it is. (Error
+// 13 is the system's EACCES, which the browser's system numbers otherwise.)
 TEST_F(ScoreFilesTest, AReadOnlyFileIsError13AndStaysAsItIs) {
   const Bytes log = Concat({Record("ANN       ", 40), Times(kEmptyRecord, 24), Bytes(75, 0x5A)});
   WriteBytes(LogPath(), log);
@@ -334,7 +340,7 @@ TEST_F(ScoreFilesTest, AReadOnlyFileIsError13AndStaysAsItIs) {
     LoadScores(program().Scores());
     FAIL() << "the load went through";
   } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Runtime error 13 at LoadScores.");
+    EXPECT_EQ(error.what(), "Runtime error " + std::to_string(EACCES) + " at LoadScores.");
     EXPECT_EQ(error.detail(), LogPath().string() +
                                   " is read-only. Make it writable (chmod u+w), or move it away "
                                   "and a new one is made.");
@@ -344,39 +350,16 @@ TEST_F(ScoreFilesTest, AReadOnlyFileIsError13AndStaysAsItIs) {
   EXPECT_FALSE(fs::exists(TopPath()));
 }
 
-// Writes beyond `bytes` fail as on a full disk, for as long as the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    saved_signal_ = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, saved_signal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t saved_signal_ = SIG_DFL;
-};
-
 TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
-  {
-    const FileSizeLimit full(100);  // the log's 325 bytes stop half-way
-    try {
-      LoadScores(program().Scores());
-      FAIL() << "the load went through";
-    } catch (const RunError& error) {
-      EXPECT_STREQ(error.what(), "Runtime error 101 at LoadScores.");
-      EXPECT_EQ(error.detail(), LogPath().string() +
-                                    " cannot be created: the disk is full. Nothing was left "
-                                    "behind; make room and start again.");
-    }
+  files_.RoomFor(100);  // the log's 325 bytes stop half-way
+  try {
+    LoadScores(program().Scores());
+    FAIL() << "the load went through";
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(), "Runtime error 101 at LoadScores.");
+    EXPECT_EQ(error.detail(), LogPath().string() +
+                                  " cannot be created: the disk is full. Nothing was left "
+                                  "behind; make room and start again.");
   }
   EXPECT_TRUE(FolderEntries().empty());
   // With room again, the next run starts as a first one.
@@ -386,6 +369,80 @@ TEST_F(ScoreFilesTest, ACreateThatRunsOutOfRoomLeavesNoFile) {
   LoadScores(run.program().Scores());
   EXPECT_EQ(ReadBytes(LogPath()), Times(kEmptyRecord, 25));
 }
+
+// What the file system lacks or fails at, put before the first load: the run makes do
+// without (a name taken by a rename, no locks, no journal), or the save ends with the
+// system's error; either way each file holds the old records or the new ones, and the next
+// load leaves nothing else in the folder.
+struct FileSystemFault {
+  const char* name;
+  void (*put)(TestFileSystem& files, const fs::path& folder);
+  int code;  // the save's run-time error; 0: it goes through
+};
+
+void PrintTo(const FileSystemFault& c, std::ostream* out) { *out << c.name; }
+
+class FileSystemFaultTest : public ScoreFilesTest,
+                            public ::testing::WithParamInterface<FileSystemFault> {};
+
+TEST_P(FileSystemFaultTest, LeavesEachFileOldOrNew) {
+  GetParam().put(files_, dir_.path());
+  LoadScores(program().Scores());
+  const Bytes old_log = ReadBytes(LogPath());
+  EXPECT_EQ(old_log, Times(kEmptyRecord, 25));
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top"}));
+  Score("00:00:40");  // 250
+  const Bytes new_log = Concat({Record("BOB       ", 250), Times(kEmptyRecord, 24)});
+  try {
+    SaveScores(program().Scores());
+    EXPECT_EQ(GetParam().code, 0) << "the save went through";
+    EXPECT_EQ(ReadBytes(LogPath()), new_log);
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top"}));
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), GetParam().code);
+    EXPECT_EQ(error.place(), "SaveScores");
+  }
+
+  HeadlessMachine next_machine(FolderSetup());
+  ProgramRun next(next_machine);
+  next.program().PlayerName = "ANN       ";
+  LoadScores(next.program().Scores());
+  const Bytes log = ReadBytes(LogPath());
+  EXPECT_TRUE(log == old_log || log == new_log);
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScoreFiles, FileSystemFaultTest,
+    ::testing::Values(
+        // Links: a new file takes its name by a rename.
+        FileSystemFault{"NoLinks",
+                        [](TestFileSystem& files, const fs::path&) {
+                          files.Fail(TestFileSystem::Call::kLink, EPERM, {}, 1,
+                                     TestFileSystem::Times::kFromThenOn);
+                        },
+                        0},
+        // Locks: every file stays unlocked.
+        FileSystemFault{"NoLocks",
+                        [](TestFileSystem& files, const fs::path&) {
+                          files.Fail(TestFileSystem::Call::kLock, ENOLCK, {}, 1,
+                                     TestFileSystem::Times::kFromThenOn);
+                        },
+                        0},
+        // A journal: the one write, which a kill does not cut.
+        FileSystemFault{"NoRoomForTheJournal",
+                        [](TestFileSystem& files, const fs::path& folder) {
+                          files.Fail(TestFileSystem::Call::kOpen, ENOSPC,
+                                     folder / ".molvek.log.save");
+                        },
+                        0},
+        // The log's own flush: the save cannot say its records reached the disk.
+        FileSystemFault{"TheLogsFlushFails",
+                        [](TestFileSystem& files, const fs::path& folder) {
+                          files.Fail(TestFileSystem::Call::kFlush, EIO, folder / "molvek.log");
+                        },
+                        EIO}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Two runs in one folder, each loading before the other saves: both players and all their
 // games are kept, in the order the saves came.
@@ -418,14 +475,13 @@ TEST_F(ScoreFilesTest, TwoRunsInOneFolderBothCount) {
   EXPECT_EQ(program().scores.TopScores[1], ScoreRecord::ForPlayer("ANN       ", 200));
 }
 
-// A save that finds the files locked by another process waits for it through the machine:
-// the game clock goes on meanwhile, and the save then keeps what the other run wrote.
+// A save that finds the files locked by another run waits for it through the machine: the
+// game clock goes on meanwhile, and the save then keeps what the other run wrote.
 TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
   LoadScores(program().Scores());
   Score("00:00:40");  // 250
   program().game_clock.StartGameClock();
-  LockHolder other_run(LogPath());
-  ASSERT_TRUE(other_run.locked());
+  files_.HoldLock(LogPath());
   const int64_t ticks_before = machine_.TicksRun();
   machine_.Do(
       [&] {
@@ -434,7 +490,7 @@ TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
         const int fd = ::open(LogPath().c_str(), O_RDWR | O_CLOEXEC);
         EXPECT_EQ(::pwrite(fd, record.data(), record.size(), 0), 13);
         ::close(fd);
-        other_run.Release();
+        files_.LetGo(LogPath());
       },
       2000);
   SaveScores(program().Scores());
@@ -445,20 +501,19 @@ TEST_F(ScoreFilesTest, TheSaveWaitsForAnotherRunsLockWithTheClockGoingOn) {
             Concat({Record("BOB       ", 250), Record("ANN       ", 90), Times(kEmptyRecord, 23)}));
 }
 
-// A lock that is never given back ends the save after 10 seconds with error 11, the clock
-// going on all that while; the files stay as they were.
+// A lock that is never given back ends the save after 10 seconds with error 11 (the
+// system's EWOULDBLOCK), the clock going on all that while; the files stay as they were.
 TEST_F(ScoreFilesTest, ALockHeldForeverEndsTheSaveAfterTenSecondsWithError11) {
   LoadScores(program().Scores());
   Score("00:00:40");
   const Bytes log_before = ReadBytes(LogPath());
   program().game_clock.StartGameClock();
-  LockHolder other_run(LogPath());
-  ASSERT_TRUE(other_run.locked());
+  files_.HoldLock(LogPath());
   try {
     SaveScores(program().Scores());
     FAIL() << "the save went through";
   } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Runtime error 11 at SaveScores.");
+    EXPECT_EQ(error.what(), "Runtime error " + std::to_string(EWOULDBLOCK) + " at SaveScores.");
     EXPECT_EQ(error.detail(), LogPath().string() +
                                   " is still locked by another run of the game after 10 seconds"
                                   ": the scores of this run were not saved. Another run of the "
@@ -506,11 +561,10 @@ TEST_P(LockWaitTest, EndsAtOnceOnASignalOrABreak) {
     machine_.Delay(10);
     ASSERT_TRUE(machine_.DisplayClosed());
   }
-  LockHolder other_run(LogPath());
-  ASSERT_TRUE(other_run.locked());
+  files_.HoldLock(LogPath());
   switch (c.during) {
     case DuringWait::kLetGo:
-      machine_.Do([&] { other_run.Release(); }, 2000);
+      machine_.Do([&] { files_.LetGo(LogPath()); }, 2000);
       break;
     case DuringWait::kSignal:
       machine_.EndRequest(2000);
@@ -520,7 +574,7 @@ TEST_P(LockWaitTest, EndsAtOnceOnASignalOrABreak) {
       break;
     case DuringWait::kWindowClosed:
       machine_.CloseDisplay(1000);
-      machine_.Do([&] { other_run.Release(); }, 1000);
+      machine_.Do([&] { files_.LetGo(LogPath()); }, 1000);
       break;
   }
   std::optional<LockWaitEnded> ended;
@@ -545,7 +599,7 @@ TEST_P(LockWaitTest, EndsAtOnceOnASignalOrABreak) {
                                " is locked by another run of the game, and the game was ended "
                                "while it waited: the scores of this run were not saved.");
   EXPECT_EQ(machine_.Now_ns(), 2'000'000'000);  // not the lock's ten seconds
-  EXPECT_TRUE(other_run.StillHeld());
+  EXPECT_FALSE(files_.Locked(LogPath()));       // nothing of it was ever had
   EXPECT_EQ(ReadBytes(LogPath()), log_before);
   EXPECT_EQ(ReadBytes(TopPath()), top_before);
   EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top"}));
@@ -573,6 +627,7 @@ class SharedTopTest : public ScoreFilesTest, public ::testing::WithParamInterfac
 
 TEST_P(SharedTopTest, TheSaveWaitsForTheOtherFoldersRun) {
   const bool hard_link = GetParam();
+  if (hard_link && !SystemHas(SystemFeature::kHardLinks)) GTEST_SKIP() << "no hard links here";
   LoadScores(program().Scores());
   const fs::path other = dir_.path() / "other";
   fs::create_directory(other);
@@ -582,14 +637,13 @@ TEST_P(SharedTopTest, TheSaveWaitsForTheOtherFoldersRun) {
     fs::create_symlink(TopPath(), other / "molvek.top");
   }
   Score("00:00:40");  // 250
-  LockHolder other_run(other / "molvek.top");
-  ASSERT_TRUE(other_run.locked());
+  files_.HoldLock(other / "molvek.top");
   machine_.Do(
       [&] {
         // The other folder's run saves its win, then lets go.
         WriteBytes(other / "molvek.top",
                    Concat({Record("ANN       ", 900), Times(kEmptyRecord, 2)}));
-        other_run.Release();
+        files_.LetGo(other / "molvek.top");
       },
       2000);
   SaveScores(program().Scores());
@@ -602,12 +656,17 @@ INSTANTIATE_TEST_SUITE_P(ScoreFiles, SharedTopTest, ::testing::Bool(), [](const 
   return param_info.param ? "HardLink" : "SymbolicLink";
 });
 
-// One file under two names is locked once: a second lock of it would wait for the first.
+// One file under two names (a hard link where the system has them, else a symbolic one) is
+// locked once: a second lock of it would wait for the first.
 TEST_F(ScoreFilesTest, AFileReachedByTwoNamesIsLockedOnce) {
   WriteBytes(LogPath(), Times(kEmptyRecord, 25));
-  fs::create_hard_link(LogPath(), TopPath());
-  DosFile log(LogPath(), "Test");
-  DosFile top(TopPath(), "Test");
+  if (SystemHas(SystemFeature::kHardLinks)) {
+    fs::create_hard_link(LogPath(), TopPath());
+  } else {
+    fs::create_symlink(LogPath(), TopPath());
+  }
+  DosFile log(files_, LogPath(), "Test");
+  DosFile top(files_, TopPath(), "Test");
   int pauses = 0;
   const PauseFor count_pauses = [&](int) {
     ++pauses;
@@ -616,9 +675,7 @@ TEST_F(ScoreFilesTest, AFileReachedByTwoNamesIsLockedOnce) {
   const std::array<DosFile*, 2> both = {&log, &top};
   LockTogether(LockKind::kExclusive, both, count_pauses);
   EXPECT_EQ(pauses, 0);
-  const int fd = ::open(LogPath().c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0);  // held
-  ::close(fd);
+  EXPECT_TRUE(files_.Locked(LogPath()));
 }
 
 // What a save stopped half-way left, and what the next load makes of it.
@@ -689,7 +746,10 @@ TEST_F(ScoreFilesTest, TheSaveWritesTheFileWhereItStandsEvenThroughALink) {
   WriteBytes(shared / "scores", Times(kEmptyRecord, 25));
   fs::permissions(shared / "scores", static_cast<fs::perms>(0660));
   fs::create_symlink(shared / "scores", LogPath());
-  fs::create_hard_link(shared / "scores", shared / "other-name");
+  const bool hard_links = SystemHas(SystemFeature::kHardLinks);
+  if (hard_links) fs::create_hard_link(shared / "scores", shared / "other-name");
+  struct stat before {};
+  ASSERT_EQ(::stat((shared / "scores").c_str(), &before), 0);
   LoadScores(program().Scores());
   program().CurrentScore = 300;
   // A journal of a save whose file has been saved over since is dropped beside the file.
@@ -698,7 +758,13 @@ TEST_F(ScoreFilesTest, TheSaveWritesTheFileWhereItStandsEvenThroughALink) {
                                Concat({Record("OLD       ", 1), Times(kEmptyRecord, 24)})));
   SaveScores(program().Scores());
   const Bytes saved = Concat({Record("BOB       ", 300), Times(kEmptyRecord, 24)});
-  EXPECT_EQ(ReadBytes(shared / "other-name"), saved);
+  EXPECT_EQ(ReadBytes(shared / "scores"), saved);
+  if (hard_links) {
+    EXPECT_EQ(ReadBytes(shared / "other-name"), saved);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat((shared / "scores").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(fs::is_symlink(LogPath()));
   EXPECT_EQ(fs::status(shared / "scores").permissions(), static_cast<fs::perms>(0660));
   EXPECT_EQ(FolderEntries(), (std::set<std::string>{"molvek.log", "molvek.top", "shared"}));

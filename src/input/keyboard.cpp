@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -75,15 +74,15 @@ bool Keyboard::AskYesNo(std::string_view question) {
 }
 
 bool Keyboard::FileExists(std::string_view name) const {
-  const std::string path = (machine_.CurrentDirectory() / std::string(name)).string();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  FileSystem& files = machine_.Files();
+  const int fd = files.Open(machine_.CurrentDirectory() / std::string(name), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   // A file marked read-only cannot be opened for writing, even by a user (root) whom the
   // system would let write it anyway.
   struct stat status {};
   const bool writable =
-      ::fstat(fd, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  if (::close(fd) != 0) throw RunError(errno, "FileExists");
+      files.FileStat(fd, status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  if (files.Close(fd) != 0) throw RunError(errno, "FileExists");
   return writable;
 }
 

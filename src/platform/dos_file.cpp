@@ -1,14 +1,12 @@
 #include "platform/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -33,11 +31,6 @@ const char* KindOfThing(mode_t mode) {
 // Errors of a write that found no room, which the old run time saw as a short write.
 bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-FileStepHook& StepHook() {
-  static FileStepHook hook;
-  return hook;
-}
-
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
@@ -58,45 +51,47 @@ bool IsTemporaryBeside(std::string_view entry, std::string_view leaf) {
 }
 
 // The plain files that mkstemp made beside `path`, by their full names.
-std::vector<std::filesystem::path> TemporariesBeside(const std::filesystem::path& path) {
+std::vector<std::filesystem::path> TemporariesBeside(FileSystem& files,
+                                                     const std::filesystem::path& path) {
   std::vector<std::filesystem::path> found;
   const std::filesystem::path folder = FolderOf(path);
   const std::string leaf = path.filename().string();
-  DIR* const dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTemporaryBeside(entry->d_name, leaf)) continue;
+  std::vector<std::string> entries;
+  if (!files.ListFolder(folder, entries)) return found;
+  for (const std::string& entry : entries) {
+    if (!IsTemporaryBeside(entry, leaf)) continue;
     struct stat info {};
-    const std::filesystem::path name = folder / entry->d_name;
-    if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(name);
+    const std::filesystem::path name = folder / entry;
+    if (files.LinkStat(name, info) == 0 && S_ISREG(info.st_mode)) found.push_back(name);
   }
-  ::closedir(dir);
   return found;
 }
 
 // Removes a half-made file on every way out, unless it has been given its name.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
+  TemporaryFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    ::unlink(name_.c_str());
+    if (fd_ >= 0) files_.Close(fd_);
+    files_.Remove(name_);
   }
   std::string& name() { return name_; }
   int& fd() { return fd_; }
 
  private:
+  FileSystem& files_;
   std::string name_;
   int fd_ = -1;
 };
 
 // Takes the lock of `fd`, waiting at most `left_ms`, which it lowers by the time it waited.
-LockOutcome LockWithin(int fd, LockKind kind, const PauseFor& pause, int& left_ms) {
+LockOutcome LockWithin(FileSystem& files, int fd, LockKind kind, const PauseFor& pause,
+                       int& left_ms) {
   const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   for (;;) {
-    if (::flock(fd, operation) == 0) return LockOutcome::kLocked;
+    if (files.Lock(fd, operation) == 0) return LockOutcome::kLocked;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return LockOutcome::kUnsupported;
     if (left_ms <= 0) return LockOutcome::kBusy;
@@ -115,39 +110,31 @@ PauseFor PauseThrough(Machine& machine) {
   return [&machine](int ms) { return machine.WaitOutside(static_cast<uint32_t>(ms)); };
 }
 
-void SetFileStepHook(FileStepHook hook) { StepHook() = std::move(hook); }
-
-void BeforeFileStep(std::string_view step) {
-  if (StepHook()) StepHook()(step);
-}
-
-DosFile::DosFile(const std::filesystem::path& path, std::string place)
-    : path_(path), place_(std::move(place)) {
+DosFile::DosFile(FileSystem& files, const std::filesystem::path& path, std::string place)
+    : files_(files), path_(path), place_(std::move(place)) {
   // Looked at before it is opened: opening a named pipe or a device can block, or do
   // something to the device.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (files_.Stat(path, info) != 0) {
     const int error = errno;
-    if (error == ENOENT && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (error == ENOENT && files_.LinkStat(path, info) == 0 && S_ISLNK(info.st_mode)) {
       // The name is there: a link to a file that is not.
-      std::error_code ignored;
-      const std::filesystem::path target = std::filesystem::read_symlink(path, ignored);
-      Fail(ENOENT, "is a link to " + PrintablePath(target) + ", which is missing");
+      Fail(ENOENT, "is a link to " + PrintablePath(files_.LinkTarget(path)) + ", which is missing");
     }
     if (error == ENOENT) Fail(ENOENT, "is missing");
     errno = error;
     FailWithErrno("cannot be reached");
   }
   Refuse(info.st_mode);
-  fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = files_.Open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) FailWithErrno("cannot be opened for writing");
   // Whatever was put in its place between the look and the open is refused as well.
-  if (::fstat(fd_, &info) != 0) FailWithErrno("cannot be read");
+  if (files_.FileStat(fd_, info) != 0) FailWithErrno("cannot be read");
   Refuse(info.st_mode);
 }
 
 DosFile::~DosFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) files_.Close(fd_);
 }
 
 void DosFile::Refuse(mode_t mode) {
@@ -160,7 +147,7 @@ void DosFile::Refuse(mode_t mode) {
 
 void DosFile::Fail(int code, const std::string& what) {
   // A constructor that fails runs no destructor: the file is closed here.
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) files_.Close(fd_);
   fd_ = -1;
   throw RunError(code, place_, PrintablePath(path_) + " " + what);
 }
@@ -176,12 +163,12 @@ void DosFile::Lock(LockKind kind, const PauseFor& pause) {
 }
 
 void DosFile::Unlock() {
-  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  if (fd_ >= 0) files_.Lock(fd_, LOCK_UN);
 }
 
 std::pair<dev_t, ino_t> DosFile::Identity() {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) FailWithErrno("cannot be read");
+  if (files_.FileStat(fd_, info) != 0) FailWithErrno("cannot be read");
   return {info.st_dev, info.st_ino};
 }
 
@@ -200,7 +187,7 @@ void LockTogether(LockKind kind, std::span<DosFile* const> files, const PauseFor
     // A second name of a file locked already: a second lock of it would wait for the first.
     if (i > 0 && order[i].first == order[i - 1].first) continue;
     DosFile& file = *order[i].second;
-    const LockOutcome outcome = LockWithin(file.fd_, kind, pause, left_ms);
+    const LockOutcome outcome = LockWithin(file.files_, file.fd_, kind, pause, left_ms);
     if (outcome == LockOutcome::kLocked || outcome == LockOutcome::kUnsupported) continue;
     for (size_t j = 0; j < i; ++j) order[j].second->Unlock();
     EndIfWaitEnded(outcome, file.path());
@@ -212,7 +199,7 @@ void LockTogether(LockKind kind, std::span<DosFile* const> files, const PauseFor
 void DosFile::Read(std::span<uint8_t> record) {
   size_t done = 0;
   while (done < record.size()) {
-    const ssize_t n = ::read(fd_, record.data() + done, record.size() - done);
+    const ssize_t n = files_.Read(fd_, record.data() + done, record.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) FailWithErrno("cannot be read");
     if (n == 0) Fail(kShortRead, "ends inside a record");
@@ -220,23 +207,11 @@ void DosFile::Read(std::span<uint8_t> record) {
   }
 }
 
-void DosFile::Write(std::span<const uint8_t> record) {
-  size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (n < 0 && DiskFull(errno)))
-      Fail(kShortWrite, "cannot be written: the disk is full");
-    if (n < 0) FailWithErrno("cannot be written");
-    done += static_cast<size_t>(n);
-  }
-}
-
 void DosFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    const ssize_t n = files_.ReadAt(fd_, bytes.data() + done, bytes.size() - done,
+                                    offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) FailWithErrno("cannot be read");
     if (n == 0) Fail(kShortRead, "ends inside a record");
@@ -247,9 +222,8 @@ void DosFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) {
 void DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    BeforeFileStep("write");
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    const ssize_t n = files_.WriteAt(fd_, bytes.data() + done, bytes.size() - done,
+                                     offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && DiskFull(errno)))
       Fail(kShortWrite, "cannot be written: the disk is full");
@@ -258,81 +232,66 @@ void DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   }
 }
 
-void DosFile::Seek(int64_t offset) {
-  if (::lseek(fd_, offset, SEEK_SET) < 0) FailWithErrno("cannot be read");
-}
-
 int64_t DosFile::Size() {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) FailWithErrno("cannot be read");
+  if (files_.FileStat(fd_, info) != 0) FailWithErrno("cannot be read");
   return info.st_size;
 }
 
 mode_t DosFile::Mode() {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) FailWithErrno("cannot be read");
+  if (files_.FileStat(fd_, info) != 0) FailWithErrno("cannot be read");
   return info.st_mode & 07777;
 }
 
 void DosFile::Flush() {
-  BeforeFileStep("flush");
   // A file system that cannot flush (EINVAL) has nothing to flush.
-  if (::fsync(fd_) != 0 && errno != EINVAL) FailWithErrno("cannot be written");
+  if (files_.Flush(fd_) != 0 && errno != EINVAL) FailWithErrno("cannot be written");
 }
 
 void DosFile::Close() {
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) FailWithErrno("cannot be written");
+  if (fd >= 0 && files_.Close(fd) != 0) FailWithErrno("cannot be written");
 }
 
-bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     const std::string& place, const PauseFor& pause) {
+bool CreateWholeFile(FileSystem& files, const std::filesystem::path& path,
+                     std::span<const uint8_t> bytes, const std::string& place,
+                     const PauseFor& pause) {
   const auto fail = [&](int code) {
     throw RunError(code, place, PrintablePath(path) + " cannot be created: " + ErrorText(code));
   };
   const auto fail_with_errno = [&] { fail(errno); };
-  const FolderLock lock(FolderOf(path), pause);
+  const FolderLock lock(files, FolderOf(path), pause);
   if (lock.outcome() == LockOutcome::kBusy) fail(EWOULDBLOCK);
-  if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(path);
-  TemporaryFile file(TemporaryNameBeside(path));
-  BeforeFileStep("make");
-  file.fd() = ::mkostemp(file.name().data(), O_CLOEXEC);
+  if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(files, path);
+  TemporaryFile file(files, TemporaryNameBeside(path));
+  file.fd() = files.MakeUnique(file.name());
   if (file.fd() < 0) fail_with_errno();
   // The permissions of an ordinary create: everyone's read and write, less the umask.
-  const mode_t umask = ::umask(0);
-  ::umask(umask);
-  if (::fchmod(file.fd(), 0666 & ~umask) != 0) fail_with_errno();
+  if (files.SetMode(file.fd(), 0666 & ~files.CreationMask()) != 0) fail_with_errno();
   size_t done = 0;
   while (done < bytes.size()) {
-    BeforeFileStep("write");
-    const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = files.Write(file.fd(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && DiskFull(errno))) fail(kShortWrite);
     if (n < 0) fail_with_errno();
     done += static_cast<size_t>(n);
   }
-  BeforeFileStep("flush");
-  if (::fsync(file.fd()) != 0 && errno != EINVAL) fail_with_errno();
+  if (files.Flush(file.fd()) != 0 && errno != EINVAL) fail_with_errno();
   const int fd = file.fd();
   file.fd() = -1;
-  if (::close(fd) != 0) fail_with_errno();
+  if (files.Close(fd) != 0) fail_with_errno();
   // A second name for the finished file: this never replaces a file that is there.
-  BeforeFileStep("link");
-  if (::link(file.name().c_str(), path.c_str()) == 0) return true;
+  if (files.Link(file.name(), path) == 0) return true;
   if (errno == EEXIST) return false;
   // A file system without links (FAT, some network ones) takes the name by a rename.
   if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP && errno != EMLINK &&
       errno != ENOSYS) {
     fail_with_errno();
   }
-  BeforeFileStep("rename");
-  if (::rename(file.name().c_str(), path.c_str()) != 0) fail_with_errno();
+  if (files.Rename(file.name(), path) != 0) fail_with_errno();
   return true;
-}
-
-LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause, int wait_ms) {
-  return LockWithin(fd, kind, pause, wait_ms);
 }
 
 void EndIfWaitEnded(LockOutcome outcome, const std::filesystem::path& path) {
@@ -343,34 +302,24 @@ void EndIfWaitEnded(LockOutcome outcome, const std::filesystem::path& path) {
                           "it waited"};
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder, const PauseFor& pause)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ < 0) return;
-  try {
-    outcome_ = LockDescriptor(fd_, LockKind::kExclusive, pause);
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+FolderLock::FolderLock(FileSystem& files, const std::filesystem::path& folder,
+                       const PauseFor& pause)
+    : folder_(files, files.Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (folder_.get() < 0) return;
+  int wait_ms = kLockWait_ms;
+  outcome_ = LockWithin(files, folder_.get(), LockKind::kExclusive, pause, wait_ms);
 }
 
 std::string TemporaryNameBeside(const std::filesystem::path& path) {
   return (FolderOf(path) / ("." + path.filename().string() + ".XXXXXX")).string();
 }
 
-bool TemporariesLeftBeside(const std::filesystem::path& path) {
-  return !TemporariesBeside(path).empty();
+bool TemporariesLeftBeside(FileSystem& files, const std::filesystem::path& path) {
+  return !TemporariesBeside(files, path).empty();
 }
 
-void RemoveTemporariesBeside(const std::filesystem::path& path) {
-  for (const std::filesystem::path& name : TemporariesBeside(path)) {
-    BeforeFileStep("remove");
-    ::unlink(name.c_str());
-  }
+void RemoveTemporariesBeside(FileSystem& files, const std::filesystem::path& path) {
+  for (const std::filesystem::path& name : TemporariesBeside(files, path)) files.Remove(name);
 }
 
 std::string PrintablePath(const std::filesystem::path& path) {

@@ -16,8 +16,9 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace molvek {
 
@@ -39,11 +40,12 @@ PauseFor PauseThrough(Machine& machine);
 
 class DosFile {
  public:
-  // Opens the existing plain file at `path` for reading and writing. A folder (error 21), a
-  // named pipe, a device or a socket (error 22) and a file without write permission bits
-  // (error 13, whoever runs the program) are refused before anything could block or change;
-  // a missing file is error 2. `place` names the routine in a run-time error message.
-  DosFile(const std::filesystem::path& path, std::string place);
+  // Opens the existing plain file at `path` of `files` for reading and writing. A folder
+  // (error 21), a named pipe, a device or a socket (error 22) and a file without write
+  // permission bits (error 13, whoever runs the program) are refused before anything could
+  // block or change; a missing file is error 2. `place` names the routine in a run-time
+  // error message.
+  DosFile(FileSystem& files, const std::filesystem::path& path, std::string place);
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
   ~DosFile();
@@ -59,13 +61,11 @@ class DosFile {
   // the same for every name of one file (links).
   std::pair<dev_t, ino_t> Identity();
   void Read(std::span<uint8_t> record);
-  void Write(std::span<const uint8_t> record);
   // The bytes at `offset`, all of them, or error 100 when the file ends first.
   void ReadAt(int64_t offset, std::span<uint8_t> bytes);
   // `bytes` at `offset` in one write: a process killed meanwhile has written all of them or
   // none (a write within one page of the file is not cut by a kill).
   void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
-  void Seek(int64_t offset);
   int64_t Size();
   // The permission bits.
   mode_t Mode();
@@ -74,6 +74,8 @@ class DosFile {
   void Close();
 
   const std::filesystem::path& path() const { return path_; }
+  // The file system the file lies on.
+  FileSystem& files() const { return files_; }
 
  private:
   friend void LockTogether(LockKind kind, std::span<DosFile* const> files, const PauseFor& pause);
@@ -82,6 +84,7 @@ class DosFile {
   [[noreturn]] void Fail(int code, const std::string& what);
   [[noreturn]] void FailWithErrno(const char* what);
 
+  FileSystem& files_;
   int fd_ = -1;
   std::filesystem::path path_;
   std::string place_;
@@ -93,8 +96,9 @@ class DosFile {
 // also clears what an earlier run stopped half-way left beside it. Returns false, changing
 // nothing, when a file of that name appeared in the meantime: an existing file is never
 // replaced. The new file's permissions are those an ordinary create gives it.
-bool CreateWholeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     const std::string& place, const PauseFor& pause);
+bool CreateWholeFile(FileSystem& files, const std::filesystem::path& path,
+                     std::span<const uint8_t> bytes, const std::string& place,
+                     const PauseFor& pause);
 
 // Takes the locks of several open files together, in the order of their identities, so
 // that two runs that lock the same files (under any of their names) can never each hold one
@@ -110,9 +114,6 @@ enum class LockOutcome {
   kEnded,   // a signal asked the program to end while it waited
   kBroken,  // a break (Ctrl-C, SIGINT) came while it waited
 };
-// Takes the lock (flock) of the open file or folder `fd`, waiting at most `wait_ms`.
-LockOutcome LockDescriptor(int fd, LockKind kind, const PauseFor& pause,
-                           int wait_ms = kLockWait_ms);
 // Ends the run by LockWaitEnded when `outcome` says a break or a signal ended the wait for
 // `path`'s lock; returns otherwise.
 void EndIfWaitEnded(LockOutcome outcome, const std::filesystem::path& path);
@@ -125,14 +126,13 @@ void EndIfWaitEnded(LockOutcome outcome, const std::filesystem::path& path);
 // unlocked too (kBroken, kEnded: see EndIfWaitEnded).
 class FolderLock {
  public:
-  FolderLock(const std::filesystem::path& folder, const PauseFor& pause);
+  FolderLock(FileSystem& files, const std::filesystem::path& folder, const PauseFor& pause);
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock();
   LockOutcome outcome() const { return outcome_; }
 
  private:
-  int fd_ = -1;
+  FileDescriptor folder_;
   LockOutcome outcome_ = LockOutcome::kUnsupported;
 };
 
@@ -140,16 +140,9 @@ class FolderLock {
 // the X's made unique by mkstemp.
 std::string TemporaryNameBeside(const std::filesystem::path& path);
 // Whether a folder holds files that a run stopped half-way left beside `path`.
-bool TemporariesLeftBeside(const std::filesystem::path& path);
+bool TemporariesLeftBeside(FileSystem& files, const std::filesystem::path& path);
 // Removes them: call only under the folder's lock (FolderLock, held).
-void RemoveTemporariesBeside(const std::filesystem::path& path);
-
-// Called just before each step that changes the disk (a new file made, a write, a flush, a
-// link, a rename, a removal), with the step's name. The program sets none; a test sets one
-// to stop the program at that very step, as a kill would stop it there.
-using FileStepHook = std::function<void(std::string_view step)>;
-void SetFileStepHook(FileStepHook hook);
-void BeforeFileStep(std::string_view step);
+void RemoveTemporariesBeside(FileSystem& files, const std::filesystem::path& path);
 
 // A path as one plain line of text shows it: control characters become '?'.
 std::string PrintablePath(const std::filesystem::path& path);

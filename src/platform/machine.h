@@ -1,6 +1,6 @@
 // The old PC's services, as the program above this seam knows them: text video memory,
 // the BIOS data it reads, the video BIOS, the keyboard BIOS, the mouse driver, the timer
-// tick, the speaker, waits, break checking and the program's own file.
+// tick, the speaker, waits, break checking, the program's own file and the file system.
 //
 // A machine calls the installed tick hook only from inside its own input, wait and speaker
 // calls, never from a video memory write or a cursor move: the program is one thread and the
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/bios_types.h"
+#include "platform/file_system.h"
 
 namespace molvek {
 
@@ -148,6 +149,10 @@ class Machine {
   virtual std::filesystem::path ProgramPath() const = 0;
   // The folder that plain file names such as "molvek.log" are relative to.
   virtual std::filesystem::path CurrentDirectory() const = 0;
+  // The file system: every call the program makes on files goes through it. The system's
+  // own, unless another was put in its place (a test's, that fails where it wants).
+  FileSystem& Files() const { return *files_; }
+  void UseFiles(FileSystem& files) { files_ = &files; }
 
   // True once the player has closed the display (a window): nothing drawn is seen any more,
   // and the keyboard answers so that every wait ends (Esc and N in turn). The run then ends
@@ -165,6 +170,7 @@ class Machine {
   VideoMemory video_{};
   uint64_t video_views_ = 0;
   TickHook tick_hook_;
+  FileSystem* files_ = &SystemFiles();
 };
 
 // The timer tick period: 65536 / 1193182 seconds, in nanoseconds.

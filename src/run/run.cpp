@@ -4,6 +4,7 @@
 #include "platform/program_end.h"
 #include "run/intro.h"
 #include "run/turn_loop.h"
+#include "scores/farewell_lines.h"
 #include "scores/run_counter.h"
 #include "scores/score_files.h"
 #include "scores/scoring.h"

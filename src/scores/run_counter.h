@@ -14,32 +14,22 @@
 // later run starts from the count in that file when it is there. A packaged copy always
 // counts there, and so does a copy whose file is another user's or has other names, which
 // a rename would take from them. A new file left beside either by a run stopped half-way is
-// cleared by the next update.
+// cleared by the next update (scores/run_count_files.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "platform/file_system.h"
+#include "scores/real48.h"
+
 namespace molvek {
 
 struct ScoreRun;
-
-// The 6-byte real of the old run time: byte 0 the biased exponent (0 means the value 0),
-// bytes 1 to 5 the 39-bit fraction from its low end, bit 7 of byte 5 the sign. The value is
-// 2^(e - 129) x (1 + fraction / 2^39); whole numbers up to 2^39 are exact.
-struct Real48 {
-  std::array<uint8_t, 6> bytes{};
-
-  static Real48 FromDouble(double value);
-  double ToDouble() const;
-  friend bool operator==(const Real48&, const Real48&) = default;
-};
 
 inline constexpr size_t kRunTagBytes = 8;
 inline constexpr size_t kRunRecordBytes = 14;
@@ -55,13 +45,13 @@ struct RunRecord {
 // The record as this program's file carries it, read from the program's own data.
 RunRecord BuiltInRunRecord();
 
+// One run more on the record's count.
+void AddOneRun(RunRecord& record);
+
 // The highest offset, from 2 up to the size less 8, at which the file holds the tag; the
 // first two bytes of a file never start a record.
 std::optional<size_t> FindRunTag(std::span<const uint8_t> file,
                                  std::span<const uint8_t, kRunTagBytes> tag);
-
-// Whether the user may write a file or a folder.
-using WritableCheck = std::function<bool(const std::filesystem::path&)>;
 
 // Where a run is counted. A copy installed by the system's package manager always counts in
 // the state file and never writes its own program file, not even for a user who could: the
@@ -71,18 +61,19 @@ enum class RunCountPlace { kProgramFileWhenWritable, kStateFile };
 // The place this program was built for: the state file in a build made for a package.
 RunCountPlace BuiltRunCountPlace();
 
-// The run counter's state for one run.
+// The run counter's state for one run. Whether the user may write the program file and its
+// folder is the machine's file system's to say (FileSystem::Access).
 struct RunCounterState {
   RunRecord record = BuiltInRunRecord();  // as loaded with the program
-  std::filesystem::path state_file;       // empty: DefaultRunCounterStateFile()
-  WritableCheck writable;                 // empty: what access(2) says
+  FilePath state_file;                    // empty: DefaultRunCounterStateFile()
   RunCountPlace place = BuiltRunCountPlace();
   // Why the count of this run cannot be kept (the line for standard error), or empty.
   std::string unkept;
 };
 
-// $XDG_STATE_HOME/molvek/run-counter, or ~/.local/state/molvek/run-counter without it.
-std::filesystem::path DefaultRunCounterStateFile();
+// $XDG_STATE_HOME/molvek/run-counter, or ~/.local/state/molvek/run-counter without it, as
+// the environment of `files` has them.
+FilePath DefaultRunCounterStateFile(FileSystem& files);
 
 // Called as the run starts: where the count will go to the state file, makes sure its folder
 // is there and may be written. Where it cannot hold the count, the run goes on, and the
@@ -91,7 +82,5 @@ void CheckRunCounterPlace(const ScoreRun& run);
 // Adds one to the run count stored in the program file. A state file that cannot hold the
 // count leaves it unkept, and RunCounterState::unkept says why; the run goes on.
 void UpdateRunCounter(const ScoreRun& run);
-// The two farewell lines through the console: the run count, then the player's farewell.
-void WriteFarewellLines(const ScoreRun& run);
 
 }  // namespace molvek

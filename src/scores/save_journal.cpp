@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,13 +10,11 @@
 #include <system_error>
 
 #include "platform/dos_file.h"
-#include "scores/descriptor.h"
+#include "platform/file_system.h"
 
 namespace molvek {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::array<uint8_t, 8> kMagic = {'M', 'O', 'L', 'V', 'E', 'K', 'S', '1'};
 constexpr size_t kLengthBytes = 2;
@@ -33,10 +30,10 @@ uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
   return sum;
 }
 
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+bool WriteAll(FileSystem& files, int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = files.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -44,56 +41,60 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool Flushed(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+bool Flushed(FileSystem& files, int fd) { return files.Flush(fd) == 0 || errno == EINVAL; }
+
+// Where the journal of the file opened at `path` lies: beside the file itself, when `path`
+// is a link.
+FilePath SaveJournalPath(FileSystem& files, const FilePath& path) {
+  std::error_code error;
+  FilePath real = files.Canonical(path, error);
+  if (error) real = path;
+  const FilePath folder = real.has_parent_path() ? real.parent_path() : FilePath(".");
+  return folder / ("." + real.filename().string() + ".save");
+}
 
 // The journal, on disk with its name, before the file is touched. False, leaving nothing,
 // where the folder cannot take it (not writable, full, a read-only disk): the file is then
 // written without one. It gets the file's permission bits, so that whoever may write the
 // file may finish its save.
-bool WriteJournal(const fs::path& journal, std::span<const uint8_t> bytes, mode_t mode) {
-  BeforeFileStep("make");
-  Descriptor file(::open(journal.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                         mode & 0666));
+bool WriteJournal(FileSystem& files, const FilePath& journal, std::span<const uint8_t> bytes,
+                  mode_t mode) {
+  FileDescriptor file(
+      files, files.Open(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        mode & 0666));
   if (file.get() < 0) return false;
-  [[maybe_unused]] const int ignored = ::fchmod(file.get(), mode & 0666);
-  BeforeFileStep("write");
-  bool written = WriteAll(file.get(), bytes);
-  if (written) {
-    BeforeFileStep("flush");
-    written = Flushed(file.get());
-  }
+  [[maybe_unused]] const int ignored = files.SetMode(file.get(), mode & 0666);
+  bool written = WriteAll(files, file.get(), bytes);
+  if (written) written = Flushed(files, file.get());
   if (!file.Close()) written = false;
   if (!written) {
-    ::unlink(journal.c_str());
+    files.Remove(journal);
     return false;
   }
   // Its name reaches the disk too, before the file is written.
-  const fs::path folder = journal.parent_path();
-  Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) {
-    BeforeFileStep("flush");
-    ::fsync(dir.get());
-  }
+  const FilePath folder = journal.parent_path();
+  const FileDescriptor dir(files, files.Open(folder.empty() ? FilePath(".") : folder,
+                                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) files.Flush(dir.get());
   return true;
 }
 
 // The journal gone; where the folder does not let it go, emptied, which says nothing.
-void DropJournal(const fs::path& journal) {
-  BeforeFileStep("remove");
-  if (::unlink(journal.c_str()) == 0 || errno == ENOENT) return;
-  Descriptor file(
-      ::open(journal.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+void DropJournal(FileSystem& files, const FilePath& journal) {
+  if (files.Remove(journal) == 0 || errno == ENOENT) return;
+  const FileDescriptor emptied(
+      files, files.Open(journal, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 // The journal's bytes, or nothing when it cannot be read or is longer than any journal.
-std::optional<std::vector<uint8_t>> ReadJournal(const fs::path& journal) {
-  Descriptor file(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+std::optional<std::vector<uint8_t>> ReadJournal(FileSystem& files, const FilePath& journal) {
+  const FileDescriptor file(files,
+                            files.Open(journal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return std::nullopt;
   std::vector<uint8_t> bytes(kFrameBytes + 2 * kJournalLongestTable + 1);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = files.Read(file.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
@@ -152,33 +153,29 @@ JournalVerdict JudgeSaveJournal(const SaveJournal& journal, std::span<const uint
   return JournalVerdict::kFinish;
 }
 
-fs::path SaveJournalPath(const fs::path& path) {
-  std::error_code error;
-  fs::path real = fs::canonical(path, error);
-  if (error) real = path;
-  const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
-  return folder / ("." + real.filename().string() + ".save");
-}
-
 void SaveTable(DosFile& file, std::span<const uint8_t> before, std::span<const uint8_t> after) {
   if (std::equal(before.begin(), before.end(), after.begin(), after.end())) return;
-  const fs::path journal = SaveJournalPath(file.path());
-  const bool journaled = WriteJournal(journal, EncodeSaveJournal(before, after), file.Mode());
+  FileSystem& files = file.files();
+  const FilePath journal = SaveJournalPath(files, file.path());
+  const bool journaled =
+      WriteJournal(files, journal, EncodeSaveJournal(before, after), file.Mode());
   file.WriteAt(0, after);
   file.Flush();
-  if (journaled) DropJournal(journal);
+  if (journaled) DropJournal(files, journal);
 }
 
 bool SaveLeftHalfDone(const DosFile& file) {
   struct stat info {};
-  return ::lstat(SaveJournalPath(file.path()).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return file.files().LinkStat(SaveJournalPath(file.files(), file.path()), info) == 0 &&
+         S_ISREG(info.st_mode);
 }
 
 void FinishHalfDoneSave(DosFile& file, size_t table_bytes) {
-  const fs::path journal = SaveJournalPath(file.path());
+  FileSystem& files = file.files();
+  const FilePath journal = SaveJournalPath(files, file.path());
   struct stat info {};
-  if (::lstat(journal.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  const std::optional<std::vector<uint8_t>> bytes = ReadJournal(journal);
+  if (files.LinkStat(journal, info) != 0 || !S_ISREG(info.st_mode)) return;
+  const std::optional<std::vector<uint8_t>> bytes = ReadJournal(files, journal);
   // One that cannot be read is left: without it nobody can say what it held.
   if (!bytes) return;
   const std::optional<SaveJournal> save = DecodeSaveJournal(*bytes);
@@ -191,7 +188,7 @@ void FinishHalfDoneSave(DosFile& file, size_t table_bytes) {
       file.Flush();
     }
   }
-  DropJournal(journal);
+  DropJournal(files, journal);
 }
 
 }  // namespace molvek

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,12 +43,9 @@ enum class JournalVerdict {
 };
 JournalVerdict JudgeSaveJournal(const SaveJournal& journal, std::span<const uint8_t> current);
 
-// Where the journal of the file opened at `path` lies: beside the file itself, when `path`
-// is a link.
-std::filesystem::path SaveJournalPath(const std::filesystem::path& path);
-
 // Writes `after` over the first bytes of the open, exclusively locked `file`, which holds
-// `before` there, journaled as above. Nothing is written when the two are the same.
+// `before` there, journaled as above (beside the file itself, when it was reached through
+// a link). Nothing is written when the two are the same.
 void SaveTable(DosFile& file, std::span<const uint8_t> before, std::span<const uint8_t> after);
 
 // Whether a save of `file` was left half-done: its journal is there.

@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "input/fatal_exit.h"
 #include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "platform/program_end.h"
 #include "scores/save_journal.h"
 #include "scores/score_run.h"
@@ -19,8 +19,6 @@
 namespace molvek {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kMissingLogFile =
     " System Failure:  Missing Log File.  Terminating program ... ";
@@ -31,7 +29,7 @@ constexpr const char* kSavePlace = "SaveScores";
 constexpr std::string_view kPlayerLogKind = "a player log";
 constexpr std::string_view kTopScoresKind = "a best-scores file";
 
-fs::path ScoreFilePath(const ScoreRun& run, std::string_view name) {
+FilePath ScoreFilePath(const ScoreRun& run, std::string_view name) {
   return run.machine.CurrentDirectory() / std::string(name);
 }
 
@@ -87,14 +85,14 @@ struct CreateFailure : RunError {
 // run created meanwhile is used as it is. What a run stopped half-way left beside the file
 // is cleared.
 template <size_t N>
-void CreateIfMissing(const fs::path& path, const PauseFor& pause) {
+void CreateIfMissing(FileSystem& files, const FilePath& path, const PauseFor& pause) {
   struct stat info {};
   // Anything by that name, even a broken link, is left for the open to judge.
-  if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
-    if (TemporariesLeftBeside(path)) {
-      const FolderLock lock(path.parent_path(), pause);
+  if (files.LinkStat(path, info) == 0 || errno != ENOENT) {
+    if (TemporariesLeftBeside(files, path)) {
+      const FolderLock lock(files, path.parent_path(), pause);
       EndIfWaitEnded(lock.outcome(), path.parent_path());
-      if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(path);
+      if (lock.outcome() == LockOutcome::kLocked) RemoveTemporariesBeside(files, path);
     }
     return;
   }
@@ -104,7 +102,7 @@ void CreateIfMissing(const fs::path& path, const PauseFor& pause) {
     std::copy(record.begin(), record.end(), bytes.begin() + k * kScoreRecordBytes);
   }
   try {
-    CreateWholeFile(path, bytes, kLoadPlace, pause);
+    CreateWholeFile(files, path, bytes, kLoadPlace, pause);
   } catch (const RunError& error) {
     throw CreateFailure(WithAdvice(error, "",
                                    error.code() == kShortWrite
@@ -147,10 +145,10 @@ TableBytes<N> ReadTableBytes(DosFile& file, std::string_view kind, const char* p
 // A score file that is there is judged before any file is made: one the run cannot use
 // (not a file, read-only, too short) ends it with the folder as it was found.
 template <size_t N>
-void CheckIfThere(const fs::path& path, std::string_view kind) {
+void CheckIfThere(FileSystem& files, const FilePath& path, std::string_view kind) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return;  // made by the load
-  DosFile file(path, kLoadPlace);
+  if (files.LinkStat(path, info) != 0 && errno == ENOENT) return;  // made by the load
+  DosFile file(files, path, kLoadPlace);
   CheckTableLength<N>(file, kind, kLoadPlace);
 }
 
@@ -172,14 +170,14 @@ TableBytes<N> EncodeTable(const std::array<ScoreRecord, N>& table) {
 // Opens a score file for the save. Returns, for one that has gone or may no longer be
 // written, the line that says so (with `consequence`), which the save ends on through
 // FatalExit; empty when the file is open.
-std::string OpenForSave(std::optional<DosFile>& file, const fs::path& path,
+std::string OpenForSave(FileSystem& files, std::optional<DosFile>& file, const FilePath& path,
                         std::string_view consequence) {
   try {
-    file.emplace(path, kSavePlace);
+    file.emplace(files, path, kSavePlace);
     return {};
   } catch (const RunError& error) {
-    std::error_code ignored;
-    const bool link = fs::is_symlink(path, ignored);
+    struct stat info {};
+    const bool link = files.LinkStat(path, info) == 0 && S_ISLNK(info.st_mode);
     return WithAdvice(error, consequence,
                       link && error.code() == ENOENT
                           ? "Put back the file it names, or remove the link and a new one is "
@@ -204,16 +202,17 @@ constexpr std::string_view kTopNotSaved =
 
 void LoadScores(const ScoreRun& run) {
   ScoreTables& scores = run.player.scores;
-  const fs::path log_path = ScoreFilePath(run, kPlayerLogFile);
-  const fs::path top_path = ScoreFilePath(run, kTopScoresFile);
+  const FilePath log_path = ScoreFilePath(run, kPlayerLogFile);
+  const FilePath top_path = ScoreFilePath(run, kTopScoresFile);
   const PauseFor pause = PauseThrough(run.machine);
+  FileSystem& files = run.machine.Files();
   try {
-    CheckIfThere<kPlayerLogRecords>(log_path, kPlayerLogKind);
-    CheckIfThere<kTopScoreRecords>(top_path, kTopScoresKind);
-    CreateIfMissing<kPlayerLogRecords>(log_path, pause);
-    CreateIfMissing<kTopScoreRecords>(top_path, pause);
-    DosFile log(log_path, kLoadPlace);
-    DosFile top(top_path, kLoadPlace);
+    CheckIfThere<kPlayerLogRecords>(files, log_path, kPlayerLogKind);
+    CheckIfThere<kTopScoreRecords>(files, top_path, kTopScoresKind);
+    CreateIfMissing<kPlayerLogRecords>(files, log_path, pause);
+    CreateIfMissing<kTopScoreRecords>(files, top_path, pause);
+    DosFile log(files, log_path, kLoadPlace);
+    DosFile top(files, top_path, kLoadPlace);
     const std::array<DosFile*, 2> both = {&log, &top};
     // Both held while both are read: no save of another run is then half-way through
     // either, whatever names that run reaches them by.
@@ -248,15 +247,17 @@ void SaveScores(const ScoreRun& run) {
   const auto score = static_cast<uint16_t>(run.player.CurrentScore);
   scores.PlayerRecord().score = score;
   const PauseFor pause = PauseThrough(run.machine);
+  FileSystem& files = run.machine.Files();
   std::string_view consequence = kNothingSaved;
   std::optional<DosFile> log;
   std::optional<DosFile> top;
   try {
-    if (std::string gone = OpenForSave(log, ScoreFilePath(run, kPlayerLogFile), consequence);
+    if (std::string gone = OpenForSave(files, log, ScoreFilePath(run, kPlayerLogFile), consequence);
         !gone.empty()) {
       FatalExit(run.keyboard, run.console, run.machine, kMissingLogFile, std::move(gone));
     }
-    const std::string top_gone = OpenForSave(top, ScoreFilePath(run, kTopScoresFile), kTopNotSaved);
+    const std::string top_gone =
+        OpenForSave(files, top, ScoreFilePath(run, kTopScoresFile), kTopNotSaved);
     // Each file is held while it is read and written, under whatever name another run
     // reaches it: two folders may share one best-scores file through a link. Both are held
     // before anything is written, so a wait that ends leaves both as they were.
