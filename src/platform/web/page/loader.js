@@ -1,14 +1,25 @@
 // Brings molvek into the page: fetches the program, its WebAssembly and the console font,
 // each once, with a loading line that shows how far the download has come, and starts the
 // program.
-// Whatever keeps it from starting is said in one plain sentence that says what to do; the
-// engine's own words go to the console only. Once the game runs, the page's files are kept
-// for offline visits by the service worker (sw.js).
+//
+// The three come packed with gzip (molvek.js.gz, molvek.wasm.gz, default8x16.psf.gz) and the
+// page unpacks them itself, so that a server that sends files as they are (most do, for
+// WebAssembly) sends no more than one that compresses. A server that does compress, or that
+// announces the .gz files as compressed (Content-Encoding), has the browser unpack them
+// before the page sees them: the page takes whatever arrives by its first bytes, packed or
+// not. A browser without DecompressionStream unpacks them with inflate.js, fetched for it.
+//
+// Whatever keeps the game from starting is said in one plain sentence that says what to do;
+// the engine's own words go to the console only. Once the game runs, the page's files are
+// kept for offline visits by the service worker (sw.js).
 
 (function () {
   'use strict';
 
-  const kProgram = 'molvek.js';
+  const kProgram = 'molvek.js.gz';
+  const kWebAssembly = 'molvek.wasm.gz';
+  const kFont = 'default8x16.psf.gz';
+  const kInflate = 'inflate.js';
   // When the page's files are kept for offline visits if the player has not answered yet.
   const kKeepAfter_ms = 5000;
 
@@ -45,7 +56,12 @@
     }
   }
 
-  // Every byte of `name`, counting what arrives into `progress`; rejects with
+  function Damaged(name) {
+    Fail('The file ' + name + ' is damaged: reload the page, and if it happens again, serve a ' +
+         'fresh copy of the folder.');
+  }
+
+  // Every byte of `name` as it arrives, counting it into `progress`; rejects with
   // {name, status} when the file does not come.
   function Fetch(name, progress) {
     return fetch(name).then(function (response) {
@@ -97,7 +113,60 @@
     };
   }
 
-  // The game runs: the loading line goes, and the page's files are kept for the next visit.
+  // Runs a script from its bytes, as the browser runs a script element.
+  function RunScript(bytes) {
+    return new Promise(function (resolve, reject) {
+      const url = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
+      const script = document.createElement('script');
+      script.src = url;
+      script.onload = function () {
+        URL.revokeObjectURL(url);
+        resolve();
+      };
+      script.onerror = function () {
+        URL.revokeObjectURL(url);
+        reject(new Error('the script did not run'));
+      };
+      document.body.appendChild(script);
+    });
+  }
+
+  // What a gzip file holds: by the browser's own DecompressionStream, else by inflate.js.
+  let inflate = null;
+  function Gunzip(bytes, progress) {
+    if (typeof DecompressionStream === 'function') {
+      const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+      return new Response(unpacked).arrayBuffer().then(function (buffer) {
+        return new Uint8Array(buffer);
+      });
+    }
+    if (inflate === null) {
+      inflate = Fetch(kInflate, progress).then(function (script) {
+        return RunScript(script).catch(function (error) {
+          console.error(error);
+          throw {name: kInflate, damaged: true};
+        });
+      });
+    }
+    return inflate.then(function () {
+      return window.molvekGunzip(bytes);
+    });
+  }
+
+  // The file `name` as the program needs it: unpacked where it still is packed (a gzip file
+  // starts with 1F 8B; none of the unpacked files does). Rejects with {name, damaged} for a
+  // file that cannot be unpacked.
+  function Unpacked(name, progress) {
+    return Fetch(name, progress).then(function (bytes) {
+      if (bytes.length < 2 || bytes[0] !== 0x1F || bytes[1] !== 0x8B) return bytes;
+      return Gunzip(bytes, progress).catch(function (error) {
+        if (error && typeof error === 'object' && ('status' in error || error.damaged)) throw error;  // inflate.js's failure
+        console.error(error);
+        throw {name: name, damaged: true};
+      });
+    });
+  }
+
   // The game runs: the loading line goes. The page's files are kept for the next visit once
   // the player has answered the intro (or after a while), so that keeping them never slows
   // the first screens.
@@ -119,15 +188,16 @@
     setTimeout(Register, kKeepAfter_ms);
   }
 
-  // Starts the program as its files come: molvek.js by a script element (which the browser
-  // parses while the rest arrives, and keeps compiled for the next visit), the WebAssembly
-  // and the font from the loader's own downloads. A file that does not come leaves the
-  // program waiting for it, and the line says which.
+  // Starts the program as its files come: the script as soon as it is there (it then waits
+  // for the rest), the WebAssembly and the font from the loader's own downloads (index.html
+  // asked for all three at once). A file that does not come leaves the program waiting for
+  // it, and the line says which.
   function Start() {
     const progress = Progress();
     Say('Loading molvek\u2026 0 %');
-    const wasm = Fetch('molvek.wasm', progress);
-    const font = Fetch('default8x16.psf', progress);
+    const wasm = Unpacked(kWebAssembly, progress);
+    const font = Unpacked(kFont, progress);
+    const program = Unpacked(kProgram, progress);
     wasm.catch(FetchFailure);
     font.catch(FetchFailure);
     const Module = window.Module = window.Module || {};
@@ -139,25 +209,27 @@
           receive(result.instance, result.module);
         }, function (error) {
           console.error(error);
-          Fail('This browser could not start molvek.wasm (it may be damaged): reload the ' +
-               'page, and if it happens again, serve a fresh copy of the folder.');
+          Fail('This browser could not start ' + kWebAssembly + ' (it may be damaged): reload ' +
+               'the page, and if it happens again, serve a fresh copy of the folder.');
         });
       }, function () {});
       return {};
     };
     Module.molvekFont = font;
     Module.onRuntimeInitialized = Started;
-    const script = document.createElement('script');
-    script.src = kProgram;
-    script.onerror = function () {
-      Fail('The file ' + kProgram + ' could not be fetched (missing on the server, or the ' +
-           'server failed): put it back beside index.html and reload the page.');
-    };
-    document.body.appendChild(script);
+    program.then(function (bytes) {
+      return RunScript(bytes).catch(function (error) {
+        console.error(error);
+        throw {name: kProgram, damaged: true};
+      });
+    }).catch(FetchFailure);
   }
 
   function FetchFailure(failure) {
-    if (failure && failure.name && 'status' in failure) {
+    if (failed) return;
+    if (failure && failure.name && failure.damaged) {
+      Damaged(failure.name);
+    } else if (failure && failure.name && 'status' in failure) {
       FileFailure(failure.name, failure.status, failure.statusText);
     } else {
       console.error(failure);
@@ -188,7 +260,8 @@
   } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     Fail('This browser cannot run WebAssembly, which molvek needs: open the page in a current ' +
          'browser, or turn WebAssembly back on in its settings.');
-  } else if (typeof fetch !== 'function' || typeof Promise !== 'function') {
+  } else if (typeof fetch !== 'function' || typeof Promise !== 'function' ||
+             typeof Blob !== 'function' || typeof URL.createObjectURL !== 'function') {
     Fail('This browser is too old for molvek: open the page in a current browser.');
   } else {
     TakeNewestBuild();
