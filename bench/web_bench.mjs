@@ -6,7 +6,7 @@
 // the marker drawn.
 //
 // Usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/web)
-import {readFileSync, readdirSync} from 'node:fs';
+import {existsSync, readFileSync, readdirSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
 
@@ -20,7 +20,10 @@ if (!pageDir || !sourceDir) {
   console.error('usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR');
   process.exit(2);
 }
-const reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf.gz')));
+// The console font as the page has it (packed; an older build's page has it unpacked).
+const fontFile = ['default8x16.psf.gz', 'default8x16.psf'].map((name) => path.join(pageDir, name))
+    .find((file) => existsSync(file));
+const reader = new ScreenReader(ReadPsfGlyphs(fontFile));
 
 function Kb(bytes) {
   return `${(bytes / 1024).toFixed(1)} KB`;
@@ -170,6 +173,21 @@ function BrowserCpuTicks(rootPid) {
   return ticks;
 }
 
+// The memory the browser's processes hold (resident set), in KB.
+function BrowserResidentKb(rootPid) {
+  let total = 0;
+  for (const process of BrowserCpuTicks(rootPid).keys()) {
+    const pid = process.split('/')[0];
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      total += Number((/^VmRSS:\s+(\d+) kB/m.exec(status) || [0, 0])[1]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return total;
+}
+
 // The processor seconds the browser's processes took between two readings: a process that
 // ended in between is left out (its time is gone with it), one that started counts whole.
 function CpuSecondsBetween(before, after) {
@@ -216,6 +234,13 @@ async function IdleAndClicks(browser, url) {
               `processes ${(CpuSecondsBetween(all0, all1) / seconds * 100).toFixed(1)} %, ` +
               `${((presents1 - presents0) / seconds).toFixed(1)} canvas updates a second ` +
               '(goal: under 1 % of a core)');
+  const metrics = new Map((await session.send('Performance.getMetrics')).metrics
+      .map((m) => [m.name, m.value]));
+  const heap = await page.evaluate(() => (window.Module && window.Module.HEAP8 ?
+                                          window.Module.HEAP8.length : 0));
+  console.log(`Memory idle on the game screen: JavaScript heap ${Kb(metrics.get('JSHeapUsedSize'))} ` +
+              `used of ${Kb(metrics.get('JSHeapTotalSize'))}, WebAssembly memory ${Kb(heap)}, ` +
+              `all browser processes ${(BrowserResidentKb(pid) / 1024).toFixed(0)} MB resident`);
 
   // Click to marker: from the press to the first picture that covers the clicked cell,
   // set against the next animation frame after the press.

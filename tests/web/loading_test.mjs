@@ -10,7 +10,7 @@
 // Usage: node loading_test.mjs PAGE_DIR SOURCE_DIR
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {appendFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
+import {cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
   symlinkSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
@@ -70,9 +70,10 @@ async function FirstVisitAndOffline(browser, url) {
   const counts = CountRequests(page);
   Step('a slow line: the loading line shows from the first paint, then its progress');
   const session = await page.createCDPSession();
+  // Slow enough that the page's packed files take seconds: the line is there to be seen.
   await session.send('Network.emulateNetworkConditions',
-                     {offline: false, latency: 20, downloadThroughput: 256 * 1024,
-                      uploadThroughput: 64 * 1024});
+                     {offline: false, latency: 20, downloadThroughput: 24 * 1024,
+                      uploadThroughput: 24 * 1024});
   await page.goto(url, {waitUntil: 'domcontentloaded'});
   const progress = await WaitFor('a percentage on the loading line', async () => {
     const text = await LoadingLine(page);
@@ -128,7 +129,9 @@ async function NextBuild(browser) {
 
     // The server half-way through an update: the new page, the old program.
     const program = readFileSync(path.join(folder, 'molvek.js.gz'));
-    appendFileSync(path.join(folder, 'loader.js'), '\nwindow.molvekTestBuild = 2;\n');
+    const page2 = readFileSync(path.join(folder, 'index.html'), 'utf8')
+        .replace('</body>', '<script>window.molvekTestBuild = 2;</script>\n</body>');
+    writeFileSync(path.join(folder, 'index.html'), page2);
     AppendToPacked(path.join(folder, 'molvek.js.gz'), '\n// build 2\n');
     RemakeServiceWorker(folder);
     cpSync(path.join(pageDir, 'molvek.js.gz'), path.join(folder, 'molvek.js.gz'));

@@ -61,56 +61,190 @@
          'fresh copy of the folder.');
   }
 
-  // Every byte of `name` as it arrives, counting it into `progress`; rejects with
-  // {name, status} when the file does not come.
-  function Fetch(name, progress) {
-    return fetch(name).then(function (response) {
-      if (!response.ok) throw {name: name, status: response.status, statusText: response.statusText};
-      const length = Number(response.headers.get('Content-Length')) || 0;
-      progress.expected += length;
-      if (!response.body || !response.body.getReader) {
-        return response.arrayBuffer().then(function (bytes) {
-          progress.Add(bytes.byteLength);
-          return new Uint8Array(bytes);
-        });
-      }
-      const reader = response.body.getReader();
-      const parts = [];
-      let size = 0;
-      function Next() {
+  // How far the download has come; the line changes only when its percentage does.
+  function Progress() {
+    return {
+      expected: 0,
+      received: 0,
+      shown: 0,
+      Add: function (count) {
+        this.received += count;
+        if (failed) return;
+        const percent = this.expected > 0 ? Math.min(99, Math.floor(100 * this.received / this.expected)) : 0;
+        if (percent === this.shown) return;
+        this.shown = percent;
+        Say('Loading molvek\u2026 ' + percent + ' %');
+      },
+    };
+  }
+
+  function Joined(a, b) {
+    const joined = new Uint8Array(a.length + b.length);
+    joined.set(a);
+    joined.set(b, a.length);
+    return joined;
+  }
+
+  function Packed(bytes) {
+    return bytes.length >= 2 && bytes[0] === 0x1F && bytes[1] === 0x8B;
+  }
+
+  // Every byte a response brings, counted into `progress` as it arrives.
+  function ReadAll(response, progress) {
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        progress.Add(buffer.byteLength);
+        return new Uint8Array(buffer);
+      });
+    }
+    const reader = response.body.getReader();
+    let bytes = new Uint8Array(0);
+    function Next() {
+      return reader.read().then(function (step) {
+        if (step.done) return bytes;
+        progress.Add(step.value.length);
+        bytes = Joined(bytes, step.value);
+        return Next();
+      });
+    }
+    return Next();
+  }
+
+  // A stream of what `reader` reads, after `head`, each chunk counted into `progress` where
+  // given; `lost` hears of a failure.
+  function Relay(reader, head, progress, lost) {
+    return new ReadableStream({
+      start: function (controller) {
+        if (head.length > 0) controller.enqueue(head);
+      },
+      pull: function (controller) {
         return reader.read().then(function (step) {
           if (step.done) {
-            const bytes = new Uint8Array(size);
-            let at = 0;
-            for (const part of parts) {
-              bytes.set(part, at);
-              at += part.length;
-            }
-            return bytes;
+            controller.close();
+            return;
           }
-          parts.push(step.value);
-          size += step.value.length;
-          progress.Add(step.value.length);
-          return Next();
+          if (progress) progress.Add(step.value.length);
+          controller.enqueue(step.value);
+        }, function (error) {
+          lost();
+          controller.error(error);
+        });
+      },
+      cancel: function (reason) {
+        return reader.cancel(reason);
+      },
+    });
+  }
+
+  // Where a stream cannot be unpacked as it comes: what a gzip file holds, by the browser's
+  // DecompressionStream, else by inflate.js (fetched once, for all files).
+  let inflate = null;
+  function Gunzip(bytes, progress) {
+    if (typeof DecompressionStream === 'function') {
+      const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+      return new Response(unpacked).arrayBuffer().then(function (buffer) {
+        return new Uint8Array(buffer);
+      });
+    }
+    if (inflate === null) {
+      inflate = fetch(kInflate).then(function (response) {
+        if (!response.ok) throw {name: kInflate, status: response.status, statusText: response.statusText};
+        progress.expected += Number(response.headers.get('Content-Length')) || 0;
+        return ReadAll(response, progress);
+      }, function () {
+        throw {name: kInflate, status: 0};
+      }).then(function (script) {
+        return RunScript(script).catch(function (error) {
+          console.error(error);
+          throw {name: kInflate, damaged: true};
+        });
+      });
+    }
+    return inflate.then(function () {
+      return window.molvekGunzip(bytes);
+    });
+  }
+
+  // The file `name` as it comes: what it holds, unpacked where it still is packed (a gzip
+  // file starts with 1F 8B; none of the unpacked files does: a server may have unpacked it on
+  // the way), every byte that arrives counted into `progress`. Resolves to {name, stream},
+  // unpacked as it comes, where the browser can (DecompressionStream), else to {name, bytes};
+  // rejects with {name, status} when the file does not come, {name, damaged} when it cannot
+  // be unpacked. A stream's Failure() says why it failed, in the same words.
+  function Contents(name, progress) {
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw {name: name, status: response.status, statusText: response.statusText};
+      progress.expected += Number(response.headers.get('Content-Length')) || 0;
+      if (typeof DecompressionStream !== 'function' || !response.body || !response.body.getReader) {
+        return ReadAll(response, progress).catch(function () {
+          throw {name: name, status: 0};
+        }).then(function (bytes) {
+          if (!Packed(bytes)) return {name: name, bytes: bytes};
+          return Gunzip(bytes, progress).then(function (unpacked) {
+            return {name: name, bytes: unpacked};
+          }, function (error) {
+            if (error && typeof error === 'object' && error.name === kInflate) throw error;
+            console.error(error);
+            throw {name: name, damaged: true};
+          });
         });
       }
-      return Next();
+      let failure = null;
+      const reader = response.body.getReader();
+      let head = new Uint8Array(0);
+      function Head() {
+        if (head.length >= 2) return Promise.resolve();
+        return reader.read().then(function (step) {
+          if (step.done) return undefined;
+          progress.Add(step.value.length);
+          head = Joined(head, step.value);
+          return Head();
+        });
+      }
+      return Head().then(function () {
+        let stream = Relay(reader, head, progress, function () {
+          failure = failure || {name: name, status: 0};
+        });
+        if (Packed(head)) {
+          const unpacked = stream.pipeThrough(new DecompressionStream('gzip'));
+          stream = Relay(unpacked.getReader(), new Uint8Array(0), null, function () {
+            failure = failure || {name: name, damaged: true};
+          });
+        }
+        return {name: name, stream: stream, Failure: function () { return failure; }};
+      }, function () {
+        throw {name: name, status: 0};
+      });
     }, function () {
       throw {name: name, status: 0};
     });
   }
 
-  function Progress() {
-    return {
-      expected: 0,
-      received: 0,
-      Add: function (count) {
-        this.received += count;
-        if (failed) return;
-        const percent = this.expected > 0 ? Math.min(99, Math.floor(100 * this.received / this.expected)) : 0;
-        Say('Loading molvek\u2026 ' + percent + ' %');
-      },
-    };
+  // All that a file holds, from Contents().
+  function Bytes(contents) {
+    if (contents.bytes) return Promise.resolve(contents.bytes);
+    return new Response(contents.stream).arrayBuffer().then(function (buffer) {
+      return new Uint8Array(buffer);
+    }, function (error) {
+      console.error(error);
+      throw contents.Failure() || {name: contents.name, damaged: true};
+    });
+  }
+
+  // The program's WebAssembly compiled: as it comes, where the browser can.
+  function Compiled(contents) {
+    function Unstartable(error) {
+      const failure = contents.Failure && contents.Failure();
+      if (failure) throw failure;
+      throw {name: contents.name, unstartable: error};
+    }
+    if (contents.stream && typeof WebAssembly.compileStreaming === 'function') {
+      const response = new Response(contents.stream, {headers: {'Content-Type': 'application/wasm'}});
+      return WebAssembly.compileStreaming(response).catch(Unstartable);
+    }
+    return Bytes(contents).then(function (bytes) {
+      return WebAssembly.compile(bytes).catch(Unstartable);
+    });
   }
 
   // Runs a script from its bytes, as the browser runs a script element.
@@ -128,42 +262,6 @@
         reject(new Error('the script did not run'));
       };
       document.body.appendChild(script);
-    });
-  }
-
-  // What a gzip file holds: by the browser's own DecompressionStream, else by inflate.js.
-  let inflate = null;
-  function Gunzip(bytes, progress) {
-    if (typeof DecompressionStream === 'function') {
-      const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-      return new Response(unpacked).arrayBuffer().then(function (buffer) {
-        return new Uint8Array(buffer);
-      });
-    }
-    if (inflate === null) {
-      inflate = Fetch(kInflate, progress).then(function (script) {
-        return RunScript(script).catch(function (error) {
-          console.error(error);
-          throw {name: kInflate, damaged: true};
-        });
-      });
-    }
-    return inflate.then(function () {
-      return window.molvekGunzip(bytes);
-    });
-  }
-
-  // The file `name` as the program needs it: unpacked where it still is packed (a gzip file
-  // starts with 1F 8B; none of the unpacked files does). Rejects with {name, damaged} for a
-  // file that cannot be unpacked.
-  function Unpacked(name, progress) {
-    return Fetch(name, progress).then(function (bytes) {
-      if (bytes.length < 2 || bytes[0] !== 0x1F || bytes[1] !== 0x8B) return bytes;
-      return Gunzip(bytes, progress).catch(function (error) {
-        if (error && typeof error === 'object' && ('status' in error || error.damaged)) throw error;  // inflate.js's failure
-        console.error(error);
-        throw {name: name, damaged: true};
-      });
     });
   }
 
@@ -188,29 +286,27 @@
     setTimeout(Register, kKeepAfter_ms);
   }
 
-  // Starts the program as its files come: the script as soon as it is there (it then waits
-  // for the rest), the WebAssembly and the font from the loader's own downloads (index.html
+  // Starts the program as its files come: the WebAssembly compiled as it comes, the script
+  // run as soon as it is there (it then waits for the rest), the font handed to it (index.html
   // asked for all three at once). A file that does not come leaves the program waiting for
   // it, and the line says which.
   function Start() {
     const progress = Progress();
     Say('Loading molvek\u2026 0 %');
-    const wasm = Unpacked(kWebAssembly, progress);
-    const font = Unpacked(kFont, progress);
-    const program = Unpacked(kProgram, progress);
-    wasm.catch(FetchFailure);
+    const compiled = Contents(kWebAssembly, progress).then(Compiled);
+    const font = Contents(kFont, progress).then(Bytes);
+    const program = Contents(kProgram, progress).then(Bytes);
+    compiled.catch(FetchFailure);
     font.catch(FetchFailure);
     const Module = window.Module = window.Module || {};
     Module.instantiateWasm = function (imports, receive) {
-      wasm.then(function (bytes) {
-        return WebAssembly.instantiate(bytes, imports).then(function (result) {
+      compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
           // A newer build took over meanwhile: the page loads again from it.
           if (workers && workers.controller !== firstWorker) return;
-          receive(result.instance, result.module);
+          receive(instance, module);
         }, function (error) {
-          console.error(error);
-          Fail('This browser could not start ' + kWebAssembly + ' (it may be damaged): reload ' +
-               'the page, and if it happens again, serve a fresh copy of the folder.');
+          FetchFailure({name: kWebAssembly, unstartable: error});
         });
       }, function () {});
       return {};
@@ -227,7 +323,11 @@
 
   function FetchFailure(failure) {
     if (failed) return;
-    if (failure && failure.name && failure.damaged) {
+    if (failure && failure.name && failure.unstartable) {
+      console.error(failure.unstartable);
+      Fail('This browser could not start ' + failure.name + ' (it may be damaged): reload the ' +
+           'page, and if it happens again, serve a fresh copy of the folder.');
+    } else if (failure && failure.name && failure.damaged) {
       Damaged(failure.name);
     } else if (failure && failure.name && 'status' in failure) {
       FileFailure(failure.name, failure.status, failure.statusText);
