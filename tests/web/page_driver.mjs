@@ -139,12 +139,19 @@ export async function LaunchBrowser(extraArgs = []) {
 }
 
 // Waits until `condition()` (async) gives a value that is not false, undefined or null,
-// and returns it; fails after `timeout_ms` naming `what`.
+// and returns it; fails after `timeout_ms` naming `what`. A page that loads itself again
+// meanwhile (a newer build taking over) is waited for: a look into the page it left is
+// taken as not yet.
 export async function WaitFor(what, condition, timeout_ms = 20000, poll_ms = 50) {
   const deadline = Date.now() + timeout_ms;
   let last;
   for (;;) {
-    last = await condition();
+    try {
+      last = await condition();
+    } catch (error) {
+      if (!/Execution context was destroyed|Cannot find context/.test(error.message)) throw error;
+      last = null;
+    }
     if (last !== false && last !== undefined && last !== null) return last;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await Sleep(poll_ms);

@@ -98,12 +98,22 @@
       });
     }
     const reader = response.body.getReader();
-    let bytes = new Uint8Array(0);
+    const parts = [];
+    let size = 0;
     function Next() {
       return reader.read().then(function (step) {
-        if (step.done) return bytes;
+        if (step.done) {
+          const bytes = new Uint8Array(size);
+          let at = 0;
+          for (const part of parts) {
+            bytes.set(part, at);
+            at += part.length;
+          }
+          return bytes;
+        }
         progress.Add(step.value.length);
-        bytes = Joined(bytes, step.value);
+        parts.push(step.value);
+        size += step.value.length;
         return Next();
       });
     }
@@ -338,19 +348,28 @@
   }
 
   // A newer build that the service worker fetched at an earlier visit waits until no page
-  // of the old one is open. It is asked to take over at once; when it does before the game
-  // has started, the page loads again from it rather than start on files of two builds.
+  // of the old one is open. It is asked to take over at once, and the page loads again from
+  // it rather than start on files of two builds: it waits for that before it loads anything
+  // (a game that starts first stays on its build to the end). Resolves to whether the page
+  // waits so.
   const workers = navigator.serviceWorker;
   const firstWorker = workers ? workers.controller : null;
+  // How long the page waits for a newer build that does not take over before it starts on
+  // its own.
+  const kTakeOverWait_ms = 3000;
   let started = false;
   function TakeNewestBuild() {
-    if (!firstWorker) return;
+    if (!firstWorker) return Promise.resolve(false);
     workers.addEventListener('controllerchange', function () {
       if (!started) location.reload();
     });
-    workers.getRegistration().then(function (registration) {
-      if (registration && registration.waiting) registration.waiting.postMessage('take-over');
-    }, function () {});
+    return workers.getRegistration().then(function (registration) {
+      if (!registration || !registration.waiting) return false;
+      registration.waiting.postMessage('take-over');
+      return true;
+    }, function () {
+      return false;
+    });
   }
 
   if (location.protocol === 'file:') {
@@ -364,7 +383,9 @@
              typeof Blob !== 'function' || typeof URL.createObjectURL !== 'function') {
     Fail('This browser is too old for molvek: open the page in a current browser.');
   } else {
-    TakeNewestBuild();
-    Start();
+    TakeNewestBuild().then(function (waiting) {
+      if (waiting) setTimeout(Start, kTakeOverWait_ms);
+      else Start();
+    });
   }
 })();
