@@ -1,9 +1,12 @@
-// Figures of molvek's web page in headless chromium: the size of what a browser downloads,
-// the time from loading the page to the intro drawn, the processor time the page takes idle
-// on the game screen, and the time from a click to the marker drawn.
+// Figures of molvek's web page in headless chromium: the page's files and what a first visit
+// is sent before the intro shows, by a server that sends files as they are (Python's, as the
+// README serves the page); the time from loading the page to the intro drawn, on an
+// unthrottled line and on a slow phone network (Chrome's "Fast 3G"), cold; the processor
+// time and the memory the page takes idle on the game screen; and the time from a click to
+// the marker drawn.
 //
 // Usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/web)
-import {readFileSync, readdirSync} from 'node:fs';
+import {existsSync, readFileSync, readdirSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
 
@@ -17,7 +20,10 @@ if (!pageDir || !sourceDir) {
   console.error('usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR');
   process.exit(2);
 }
-const reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf')));
+// The console font as the page has it (packed; an older build's page has it unpacked).
+const fontFile = ['default8x16.psf.gz', 'default8x16.psf'].map((name) => path.join(pageDir, name))
+    .find((file) => existsSync(file));
+const reader = new ScreenReader(ReadPsfGlyphs(fontFile));
 
 function Kb(bytes) {
   return `${(bytes / 1024).toFixed(1)} KB`;
@@ -51,27 +57,73 @@ async function ScreenShows(page, text) {
   return reader.Text(await CanvasPixels(page)).some((row) => row.includes(text));
 }
 
+// The page's files as they lie in its folder, and as a server that compresses would send them.
 function Sizes() {
-  console.log('Download (what a browser fetches):');
+  console.log('The page\'s files (as they lie; gzip -9 of each, as a compressing server sends it):');
   let total = 0;
   let totalGzip = 0;
-  let program = 0;
-  let programGzip = 0;
   for (const name of readdirSync(pageDir).sort()) {
     const bytes = readFileSync(path.join(pageDir, name));
     const gzip = gzipSync(bytes, {level: 9}).length;
-    console.log(`  ${name.padEnd(16)} ${Kb(bytes.length).padStart(10)} raw ${Kb(gzip).padStart(10)} gzip`);
+    console.log(`  ${name.padEnd(24)} ${Kb(bytes.length).padStart(10)} ${Kb(gzip).padStart(10)} gzip`);
     total += bytes.length;
     totalGzip += gzip;
-    if (name === 'molvek.wasm' || name === 'molvek.js') {
-      program += bytes.length;
-      programGzip += gzip;
-    }
   }
-  console.log(`  wasm + JS        ${Kb(program).padStart(10)} raw ${Kb(programGzip).padStart(10)} gzip` +
-              '   (goal: under 140 KB gzip)');
-  console.log(`  the page in all  ${Kb(total).padStart(10)} raw ${Kb(totalGzip).padStart(10)} gzip` +
-              '   (goal: under 200 KB gzip)');
+  console.log(`  ${'in all'.padEnd(24)} ${Kb(total).padStart(10)} ${Kb(totalGzip).padStart(10)} gzip`);
+}
+
+// Chrome's "Fast 3G" profile.
+const kFast3g = {offline: false, latency: 150, downloadThroughput: 1.6 * 1024 * 1024 / 8,
+                 uploadThroughput: 750 * 1024 / 8};
+
+// One cold first visit (a fresh profile: nothing cached, no service worker) on `conditions`:
+// the time from navigation to the intro drawn, and each response's bytes as received (its
+// headers with it) that ended before then.
+async function FirstVisit(browser, url, conditions) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(TapPage);
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  if (conditions) await session.send('Network.emulateNetworkConditions', conditions);
+  const names = new Map();
+  const received = [];
+  session.on('Network.requestWillBeSent', (event) => {
+    names.set(event.requestId, path.basename(new URL(event.request.url).pathname) || 'index.html');
+  });
+  session.on('Network.loadingFinished', (event) => {
+    received.push({name: names.get(event.requestId), bytes: event.encodedDataLength});
+  });
+  await page.goto(url);
+  await WaitFor('the intro', () => ScreenShows(page, 'Wanna Play?'), 60000);
+  // The intro is drawn by the last picture before the program waits for the answer.
+  await Sleep(300);
+  const intro_ms = await page.evaluate(() => window.molvekBench.presents.at(-1).t);
+  // The responses that ended before the intro: the document, and each resource that the
+  // page's own timing saw end before it.
+  const before = new Set(await page.evaluate((intro) => performance.getEntriesByType('resource')
+      .filter((entry) => entry.responseEnd <= intro)
+      .map((entry) => new URL(entry.name).pathname.split('/').pop()), intro_ms));
+  await context.close();
+  const files = received.filter((r) => r.name === 'index.html' || before.has(r.name));
+  return {intro_ms, files};
+}
+
+async function FirstVisits(browser, url) {
+  console.log('A first visit, cold, from Python\'s server (it sends files as they are):');
+  const visits = [];
+  for (let i = 0; i < 3; ++i) visits.push(await FirstVisit(browser, url, kFast3g));
+  let total = 0;
+  for (const file of visits[0].files) {
+    console.log(`  ${file.name.padEnd(24)} ${Kb(file.bytes).padStart(10)} sent`);
+    total += file.bytes;
+  }
+  console.log(`  ${'before the intro'.padEnd(24)} ${Kb(total).padStart(10)} sent   ` +
+              '(goal: at most 120 KB)');
+  const times = visits.map((visit) => visit.intro_ms);
+  console.log(`Load to intro drawn on "Fast 3G" (150 ms, 1.6 Mbit/s down), cold: ` +
+              `${times.map((t) => t.toFixed(0)).join(', ')} ms, median ` +
+              `${Median(times).toFixed(0)} ms   (goal: at most 1.6 s)`);
 }
 
 async function LoadTimes(browser, url) {
@@ -121,6 +173,21 @@ function BrowserCpuTicks(rootPid) {
   return ticks;
 }
 
+// The memory the browser's processes hold (resident set), in KB.
+function BrowserResidentKb(rootPid) {
+  let total = 0;
+  for (const process of BrowserCpuTicks(rootPid).keys()) {
+    const pid = process.split('/')[0];
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      total += Number((/^VmRSS:\s+(\d+) kB/m.exec(status) || [0, 0])[1]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return total;
+}
+
 // The processor seconds the browser's processes took between two readings: a process that
 // ended in between is left out (its time is gone with it), one that started counts whole.
 function CpuSecondsBetween(before, after) {
@@ -167,6 +234,13 @@ async function IdleAndClicks(browser, url) {
               `processes ${(CpuSecondsBetween(all0, all1) / seconds * 100).toFixed(1)} %, ` +
               `${((presents1 - presents0) / seconds).toFixed(1)} canvas updates a second ` +
               '(goal: under 1 % of a core)');
+  const metrics = new Map((await session.send('Performance.getMetrics')).metrics
+      .map((m) => [m.name, m.value]));
+  const heap = await page.evaluate(() => (window.Module && window.Module.HEAP8 ?
+                                          window.Module.HEAP8.length : 0));
+  console.log(`Memory idle on the game screen: JavaScript heap ${Kb(metrics.get('JSHeapUsedSize'))} ` +
+              `used of ${Kb(metrics.get('JSHeapTotalSize'))}, WebAssembly memory ${Kb(heap)}, ` +
+              `all browser processes ${(BrowserResidentKb(pid) / 1024).toFixed(0)} MB resident`);
 
   // Click to marker: from the press to the first picture that covers the clicked cell,
   // set against the next animation frame after the press.
@@ -212,6 +286,7 @@ async function Main() {
   const server = await StartServer(pageDir);
   const browser = await LaunchBrowser();
   try {
+    await FirstVisits(browser, server.url);
     await LoadTimes(browser, server.url);
     await IdleAndClicks(browser, server.url);
   } finally {

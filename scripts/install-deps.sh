@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [test] [web] [bench]
 #   test: what the tests need (clang builds the sanitised tree, its fuzz targets and
 #   clang-tidy); web: what the web page needs to be built, served and tested (emscripten, a
-#   browser, node and npm); bench: what the benchmarks need.
+#   browser, node and npm, zopfli to pack the page's files); bench: what the benchmarks need.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev console-data)
@@ -21,7 +21,7 @@ for set in "$@"; do
       packages+=(libbenchmark-dev valgrind bsdgames libgtest-dev libvterm-dev xvfb)
       ;;
     web)
-      packages+=(emscripten chromium python3)
+      packages+=(emscripten chromium python3 zopfli)
       # node and npm may come from another source than Debian's packages: take what is there.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm)

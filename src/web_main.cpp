@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -22,11 +21,20 @@ constexpr const char* kFontPath = "/font/default8x16.psf";
 constexpr const char* kDataFolder = "/molvek";
 constexpr const char* kRunCountFile = "/molvek/run-count";
 
+// Read with the C library's files, not a C++ stream: a stream brings the whole of the
+// standard library's locales into what the browser downloads.
 molvek::FontResult ReadFont() {
-  std::ifstream file(kFontPath, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(kFontPath, "rb"),
+                                                             &std::fclose);
   if (!file) return molvek::FontError{"the page could not fetch it"};
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  uint8_t block[4096];
+  for (;;) {
+    const std::size_t count = std::fread(block, 1, sizeof block, file.get());
+    bytes.insert(bytes.end(), block, block + count);
+    if (count < sizeof block) break;
+  }
+  if (std::ferror(file.get())) return molvek::FontError{"the page could not read it"};
   return molvek::ParsePsfFont(bytes);
 }
 

@@ -9,7 +9,7 @@ import {
 
 export class Player {
   constructor(pageDir, sourceDir) {
-    this.reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf')));
+    this.reader = new ScreenReader(ReadPsfGlyphs(path.join(pageDir, 'default8x16.psf.gz')));
     this.game = ScriptedWonGame(sourceDir);
   }
 

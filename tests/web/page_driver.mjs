@@ -2,9 +2,11 @@
 // serves the built page on 127.0.0.1, starts Debian's chromium headless through
 // puppeteer-core, and reads the canvas back as the player sees it (cells, colours, text).
 import {spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
+import {gunzipSync, gzipSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 export const kCellWidth = 9;
@@ -78,6 +80,47 @@ export async function StartServer(folder) {
   };
 }
 
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+                '.png': 'image/png', '.gz': 'application/gzip'};
+
+// Serves `folder` on a free port of 127.0.0.1 as a server that compresses does, in one of two
+// ways: 'compress' packs every response with gzip for a browser that takes it (a .gz file
+// too, as a server that does not look at types does); 'encoding' sends a .gz file as its
+// contents packed (Content-Encoding: gzip, the type of the name without .gz, as a server
+// does that takes .gz for an encoding) and every other file as it is. `stop()` closes it.
+export async function StartCompressingServer(folder, mode) {
+  const server = createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://host').pathname).slice(1);
+    if (name === '') name = 'index.html';
+    const root = path.resolve(folder);
+    const file = path.resolve(root, name);
+    if (!file.startsWith(root + path.sep) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body = readFileSync(file);
+    const headers = {'Content-Type': kTypes[path.extname(name)] || 'application/octet-stream'};
+    if (mode === 'encoding' && name.endsWith('.gz')) {
+      headers['Content-Type'] = kTypes[path.extname(name.slice(0, -3))] || 'application/octet-stream';
+      headers['Content-Encoding'] = 'gzip';
+    } else if (mode === 'compress' && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      body = gzipSync(body, {level: 9});
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers).end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop() {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}
+
 // A headless chromium with a profile of its own (empty storage), removed by `close()`.
 export async function LaunchBrowser(extraArgs = []) {
   const profile = mkdtempSync(path.join(tmpdir(), 'molvek-chromium-'));
@@ -96,12 +139,19 @@ export async function LaunchBrowser(extraArgs = []) {
 }
 
 // Waits until `condition()` (async) gives a value that is not false, undefined or null,
-// and returns it; fails after `timeout_ms` naming `what`.
+// and returns it; fails after `timeout_ms` naming `what`. A page that loads itself again
+// meanwhile (a newer build taking over) is waited for: a look into the page it left is
+// taken as not yet.
 export async function WaitFor(what, condition, timeout_ms = 20000, poll_ms = 50) {
   const deadline = Date.now() + timeout_ms;
   let last;
   for (;;) {
-    last = await condition();
+    try {
+      last = await condition();
+    } catch (error) {
+      if (!/Execution context was destroyed|Cannot find context/.test(error.message)) throw error;
+      last = null;
+    }
     if (last !== false && last !== undefined && last !== null) return last;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await Sleep(poll_ms);
@@ -122,9 +172,10 @@ export async function CanvasPixels(page) {
   return new Uint8Array(Buffer.from(base64, 'base64'));
 }
 
-// Reads 8 x 16 glyphs from a PSF 1 or 2 font file.
+// Reads 8 x 16 glyphs from a PSF 1 or 2 font file, packed with gzip (as the page has it) or not.
 export function ReadPsfGlyphs(file) {
-  const bytes = readFileSync(file);
+  let bytes = readFileSync(file);
+  if (bytes[0] === 0x1F && bytes[1] === 0x8B) bytes = gunzipSync(bytes);
   if (bytes[0] === 0x36 && bytes[1] === 0x04) return bytes.subarray(4, 4 + 256 * 16);
   if (bytes.readUInt32LE(0) === 0x864AB572) {
     const header = bytes.readUInt32LE(8);

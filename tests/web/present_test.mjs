@@ -29,7 +29,7 @@ function TapPresents() {
     page.present = function (address, stride, x, y, width, height) {
       present.call(this, address, stride, x, y, width, height);
       window.molvekWhole.rectangles.push(width * height);
-      const heap = HEAPU32;
+      const heap = window.Module.HEAPU32;
       for (let i = 0; i < 720 * 400; ++i) {
         const argb = heap[(address >> 2) + i];
         words[i] = (argb & 0xFF00FF00) | ((argb >>> 16) & 0xFF) | ((argb & 0xFF) << 16);

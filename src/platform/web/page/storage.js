@@ -229,22 +229,29 @@
     };
   }
 
-  // Opens the storage and puts the stored files in the folder before the program starts.
+  // The storage is opened as soon as this script runs, while the program's WebAssembly may
+  // still be coming: opening it (creating it, at a first visit) takes a while.
+  const hasStorage = typeof indexedDB !== 'undefined' && indexedDB !== null;
+  let opening = null;
+  if (hasStorage) {
+    try {
+      opening = OpenDatabase();
+    } catch (error) {
+      opening = Promise.reject(error);
+    }
+    opening.catch(function () {});  // said once the program starts (LoadStorage)
+  }
+
+  // Puts the stored files in the folder before the program starts.
   function LoadStorage() {
     FS.mkdir(kFolder);
     WatchCloses();
-    if (typeof indexedDB === 'undefined' || indexedDB === null) {
+    if (!hasStorage) {
       NoStorage('it keeps no data for this page.');
       return;
     }
     addRunDependency('molvek-storage');
-    let opened;
-    try {
-      opened = OpenDatabase();
-    } catch (error) {
-      opened = Promise.reject(error);
-    }
-    opened
+    opening
         .then(function (database) {
           storage.database = database;
           return LoadFolder();
