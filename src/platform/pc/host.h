@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/bios_types.h"
-#include "platform/machine.h"
 #include "platform/video_types.h"
 
 namespace molvek {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/video_types.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/frame_text.h"
 #include "platform/terminal/terminfo_codes.h"

@@ -9,8 +9,6 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/program_end.h"
-
 namespace molvek {
 namespace {
 

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_text.h"
 #include "platform/terminal/terminal_palette.h"
 #include "platform/terminal/terminfo_codes.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 

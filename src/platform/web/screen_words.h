@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 
