@@ -90,8 +90,8 @@ TEST(SetupForTest, TheOldPcsAnswersFollowTheHostsDescription) {
     EXPECT_EQ(setup.rom_font_8x14, std::vector<uint8_t>(c.rom_8x14_bytes, 0));
     EXPECT_EQ(setup.bell, HostBell::kSpeaker);
     EXPECT_FALSE(setup.sound);
-    EXPECT_EQ(setup.program_path, "/games/molvek");
-    EXPECT_EQ(setup.current_directory, "/home/player");
+    EXPECT_EQ(setup.folders.program_path, "/games/molvek");
+    EXPECT_EQ(setup.folders.current_directory, "/home/player");
   }
 }
 

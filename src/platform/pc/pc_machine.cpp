@@ -50,8 +50,7 @@ PcSetup SetupFor(const HostDescription& description, PcFolders folders) {
     // The host's own font stands in for the ROM fonts; their shapes are never needed.
     setup.rom_font_8x14.assign(kFont8x14Bytes, 0);
   }
-  setup.program_path = std::move(folders.program_path);
-  setup.current_directory = std::move(folders.current_directory);
+  setup.folders = std::move(folders);
   return setup;
 }
 

@@ -36,7 +36,13 @@ inline constexpr int64_t kLongestWait_ns = 3'600'000'000'000;
 inline constexpr uint16_t kBiosBeep_hz = 896;
 inline constexpr int64_t kBiosBeep_ns = 250'000'000;
 
-// The hardware the PC has, as its BIOS and driver report it.
+// Where the PC finds the program's own file, and the folder plain file names are relative to.
+struct PcFolders {
+  std::filesystem::path program_path;
+  std::filesystem::path current_directory = ".";
+};
+
+// The hardware the PC has, as its BIOS and driver report it, and its folders.
 struct PcSetup {
   uint16_t equipment_word = 0x0020;  // initial video mode 80 x 25 colour
   uint8_t video_mode = 3;
@@ -49,14 +55,7 @@ struct PcSetup {
   // font answered for selector 02h (256 x 14 bytes).
   FontImage rom_font_8x16{};
   std::vector<uint8_t> rom_font_8x14;
-  std::filesystem::path program_path;
-  std::filesystem::path current_directory = ".";
-};
-
-// Where the PC finds the program's own file, and the folder plain file names are relative to.
-struct PcFolders {
-  std::filesystem::path program_path;
-  std::filesystem::path current_directory = ".";
+  PcFolders folders;
 };
 
 // The program file and the working folder of this process.
@@ -132,8 +131,8 @@ class PcMachine : public Machine {
   void Delay(uint32_t ms) final;
   bool WaitOutside(uint32_t ms) final;
   void SetExtendedBreak(bool on) final;
-  std::filesystem::path ProgramPath() const final { return setup_.program_path; }
-  std::filesystem::path CurrentDirectory() const final { return setup_.current_directory; }
+  std::filesystem::path ProgramPath() const final { return setup_.folders.program_path; }
+  std::filesystem::path CurrentDirectory() const final { return setup_.folders.current_directory; }
   bool DisplayClosed() const final { return host_.Closed(); }
 
  private:
