@@ -50,6 +50,8 @@ int main() {
     run.program().run_counter.writable = [](const std::filesystem::path&) { return false; };
     run.Execute();
     machine.Refresh();
-    host.HoldScreen("molvek - press a key or click to play again");
+    host.ShowRunEnded("molvek - press a key or click to play again");
+    machine.KeepLastScreen();
+    host.ShowNewRun();
   }
 }

@@ -242,6 +242,64 @@ TEST_F(PcMachineTest, TicksRunOnAbsoluteDeadlinesAllOfThemInOrderNeverInsideThem
   }
 }
 
+// After the program, its last screen stays as it is until a key, a button pressed anew or
+// the display's closing; a move, or a button held down since before, leaves it up.
+TEST(KeepLastScreenTest, AKeyANewPressOrTheClosingEndsIt) {
+  struct Case {
+    const char* name;
+    bool held_before;  // the left button is down when the hold begins
+    void (*script)(HeadlessMachine&);
+    bool ends;  // false: still held when the script runs out
+  };
+  const Case cases[] = {
+      {"a key", false,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, 0, 100);
+         m.Key(KeyForChar('x'), 100);
+       },
+       true},
+      {"a press", false, [](HeadlessMachine& m) { m.Click(70, 24, kLeftButton, 100, 50); }, true},
+      {"the display closed", false, [](HeadlessMachine& m) { m.CloseDisplay(100); }, true},
+      {"moves", false,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, 0, 100);
+         m.Mouse(70, 24, 0, 100);
+       },
+       false},
+      {"a button held since before, moved and let go", true,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, kLeftButton, 100);
+         m.Mouse(30, 12, 0, 100);
+       },
+       false},
+      {"a button held since before, let go and pressed again", true,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, 0, 100);
+         m.Click(30, 12, kLeftButton, 100);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine pc;
+    pc.MouseResetDriver();
+    pc.MouseShowPointer();
+    if (c.held_before) {
+      pc.Mouse(20, 10, kLeftButton);
+      pc.Delay(10);
+    }
+    pc.Refresh();
+    const int presents = pc.Presents();
+    c.script(pc);
+    if (c.ends) {
+      pc.KeepLastScreen();
+    } else {
+      EXPECT_THROW(pc.KeepLastScreen(), ScriptEnded);
+    }
+    EXPECT_EQ(pc.Presents(), presents) << "the screen changed";
+  }
+}
+
 // The game clock's field through a day and an hour of virtual time, read at the seconds
 // where the text changes shape; the old tick arithmetic froze the clock at 2:08:50.
 TEST(GameClockDayTest, TheFieldFollowsTwentyFiveHours) {

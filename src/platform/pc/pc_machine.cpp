@@ -91,6 +91,22 @@ void PcMachine::Refresh() {
   FollowHolding();  // a frame may find the display unable to show it
 }
 
+void PcMachine::KeepLastScreen() {
+  Refresh();
+  uint16_t held = input_.held;
+  std::vector<HostEvent> events;
+  while (!host_.Closed()) {
+    events.clear();
+    host_.WaitForInput(SaturatingAdd(host_.Now_ns(), kLongestWait_ns), WaitPurpose::kInput, events);
+    for (const HostEvent& event : events) {
+      const auto* mouse = std::get_if<HostMouse>(&event);
+      // A key or a break, or a button pressed now.
+      if (mouse == nullptr || (mouse->buttons & ~held) != 0) return;
+      held = mouse->buttons;
+    }
+  }
+}
+
 // --- Time and input.
 
 int64_t PcMachine::PcNow_ns() const {

@@ -79,6 +79,11 @@ class PcMachine : public Machine {
   // The screen as it is now, with or without the mouse pointer; it refers to the machine's
   // own state and is valid while that stays unchanged.
   PcFrame CurrentFrame(bool with_pointer) const;
+  // Once the program has ended: keeps its last screen up, as it is, until the player presses
+  // a key or a button or closes the display, so a display that goes with the program is not
+  // gone before its last screen was read. A button held down since before does not count;
+  // the pointer stays where it is.
+  void KeepLastScreen();
 
   // --- What front ends and tests read back.
   int64_t TicksRun() const { return ticks_run_; }

@@ -111,29 +111,18 @@ int64_t WebHost::SpeakerFlush() {
 
 void WebHost::SetTitle(const std::string& title) { web::SetTitle(title); }
 
-void WebHost::HoldScreen(const std::string& title) {
+void WebHost::ShowRunEnded(const std::string& title) {
   SetTitle(title);
   web::ShowEnded(true);
   // A run that ended on the game screen (a break) has no games left to leave.
   if (in_games_) web::CatchBack(false);
   in_games_ = false;
   leaving_ = false;
-  std::vector<HostEvent> events;
-  for (;;) {
-    events.clear();
-    uint16_t held = buttons_;
-    WaitForInput(Now_ns() + 60'000 * kNanosecondsPerMillisecond, WaitPurpose::kInput, events);
-    for (const HostEvent& event : events) {
-      const auto* mouse = std::get_if<HostMouse>(&event);
-      const bool pressed = mouse != nullptr && (mouse->buttons & ~held) != 0;
-      if (mouse != nullptr) held = mouse->buttons;
-      if (mouse == nullptr || pressed) {
-        SetTitle("molvek");
-        web::ShowEnded(false);
-        return;
-      }
-    }
-  }
+}
+
+void WebHost::ShowNewRun() {
+  SetTitle("molvek");
+  web::ShowEnded(false);
 }
 
 }  // namespace molvek
