@@ -5,17 +5,15 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <vector>
 
-#include "platform/video_types.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/cursor_motion.h"
 #include "platform/terminal/frame_text.h"
 #include "platform/terminal/terminfo_codes.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 
@@ -34,23 +32,6 @@ struct Frame {
 // The colours depth the terminal shows, from its codes: sixteen where it has at least 16
 // colours, eight where it has 8, none otherwise.
 ColorDepth DepthOf(const TerminalCodes& codes);
-
-// Strings of one parameterised capability by its parameter, each made the first time it is
-// needed and kept: a motion or a colour costs no formatting after its first use.
-class ReadyCodes {
- public:
-  ReadyCodes() = default;
-  ReadyCodes(std::function<std::string(int)> make, int count);
-  bool Exists() const { return static_cast<bool>(make_); }
-  // The string for `parameter`; empty when the terminal lacks the capability or the
-  // parameter is beyond the table.
-  std::string_view operator[](int parameter);
-
- private:
-  std::function<std::string(int)> make_;
-  std::vector<std::string> strings_;
-  std::vector<bool> made_;
-};
 
 class FrameEncoder {
  public:
@@ -86,24 +67,8 @@ class FrameEncoder {
     bool blank = false;       // a space: shows its background only
     bool repeatable = false;  // one plain byte, which every terminal's repeat repeats
   };
-  // One piece of a cursor motion: a code sent `times` times, or the cells `from` up to `to`
-  // of row `again_row` printed again as they are.
-  struct Step {
-    std::string_view code;
-    int times = 1;
-    int again_row = -1;
-    int from = 0;
-    int to = 0;
-  };
-  // A cursor motion of a few steps and its length in bytes.
-  struct Motion {
-    std::array<Step, 4> steps{};
-    int count = 0;
-    size_t size = 0;
-    bool possible = false;
-    void Add(const Step& step, size_t bytes);
-    void Append(const Motion& other);
-  };
+  // The cells of the frame being encoded, as a motion may print them again.
+  class FrameCells;
 
   Pen PenFor(uint8_t attribute, bool line_drawing) const;
   // The pen `cell` is drawn with, given the pen in force (a blank takes any foreground).
@@ -119,9 +84,6 @@ class FrameEncoder {
     }
   }
   void MoveCursor(int row, int column, const Frame& frame, std::string& out);
-  Motion Horizontal(int row, int from, int to, const Frame& frame);
-  Motion Vertical(int from, int to);
-  void Send(const Motion& motion, const Frame& frame, std::string& out) const;
   // The key two cells are compared by: blanks by their background only.
   uint32_t Look(uint16_t cell) const {
     return glyphs_[static_cast<size_t>(shown_glyphs_)][cell & 0xFF].blank ? blank_looks_[cell >> 8]
@@ -145,16 +107,8 @@ class FrameEncoder {
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
 
-  // The codes, ready.
-  ReadyCodes move_to_;  // by row x kScreenColumns + column
-  ReadyCodes column_to_;
-  ReadyCodes row_to_;
-  ReadyCodes right_;
-  ReadyCodes left_;
-  ReadyCodes down_;
-  ReadyCodes up_;
+  CursorMotion motion_;
   ReadyCodes repeat_;
-  size_t shortest_address_ = 0;
   std::array<std::string, 16> foregrounds_;  // by terminal colour
   std::array<std::string, 8> backgrounds_;
   std::unordered_map<uint32_t, std::string> pen_changes_;  // by (pen in force, pen wanted)
