@@ -97,8 +97,6 @@ class PcMachine : public Machine {
   // The font image last loaded, as the program handed it over (256 x bytes per character).
   const std::vector<uint8_t>& LoadedFont() const { return loaded_font_; }
   uint8_t LoadedBytesPerChar() const { return loaded_bytes_per_char_; }
-  // The character generator's font as drawn.
-  const FontImage& Font() const { return font_; }
 
   // --- Machine.
   uint16_t EquipmentWord() const final { return setup_.equipment_word; }

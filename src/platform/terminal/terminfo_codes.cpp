@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// ncurses is seen by this file and the screen's only: its names (and macros) stay out of
+// ncurses' terminfo library is seen by this file only: its names (and macros) stay out of
 // the rest.
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
