@@ -393,20 +393,28 @@ TEST(CursorMotionTest, TheFewestBytesWinAndAnAddressWinsATie) {
   const TerminalCodes codes = Codes("xterm-256color");
   CursorMotion motion(codes);
   for (const Case& c : cases) {
-    std::optional<TerminalPlace> from;
-    if (c.from_row >= 0) from = TerminalPlace{c.from_row, c.from_column};
+    TerminalCursor cursor;
+    if (c.from_row >= 0) cursor = {c.from_row, c.from_column, false};
     std::string bytes;
-    motion.Move(from, false, {c.to_row, c.to_column}, LetterCells(c.cells_same), bytes);
+    motion.Move(cursor, c.to_row, c.to_column, LetterCells(c.cells_same), bytes);
     EXPECT_EQ(bytes, c.bytes) << c.name;
+    EXPECT_EQ(cursor.row, c.to_row) << c.name;
+    EXPECT_EQ(cursor.column, c.to_column) << c.name;
   }
   // Past the last column, waiting to wrap, only a carriage return or an address brings the
   // cursor back.
-  std::string bytes;
-  motion.Move(TerminalPlace{3, 79}, true, {4, 0}, LetterCells(false), bytes);
-  EXPECT_EQ(bytes, "\r\n");
-  bytes.clear();
-  motion.Move(TerminalPlace{3, 79}, true, {3, 78}, LetterCells(false), bytes);
-  EXPECT_EQ(bytes, "\r\x1B[78C");
+  struct Wrapped {
+    int to_row;
+    int to_column;
+    std::string_view bytes;
+  };
+  for (const Wrapped& c : {Wrapped{4, 0, "\r\n"}, Wrapped{3, 78, "\r\x1B[78C"}}) {
+    TerminalCursor cursor{3, 79, true};
+    std::string bytes;
+    motion.Move(cursor, c.to_row, c.to_column, LetterCells(false), bytes);
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_FALSE(cursor.pending_wrap);
+  }
 }
 
 // The motions are filled in without terminfo's interpreter where their form is simple:

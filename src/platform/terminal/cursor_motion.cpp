@@ -121,40 +121,36 @@ void CursorMotion::Send(const Motion& motion, const CellsAgain& cells, std::stri
   }
 }
 
-void CursorMotion::Move(std::optional<TerminalPlace> from, bool pending_wrap, TerminalPlace to,
-                        const CellsAgain& cells, std::string& out) {
+void CursorMotion::Move(TerminalCursor& cursor, int row, int column, const CellsAgain& cells,
+                        std::string& out) {
+  // Each candidate is built only when it is shorter than the best so far.
   Motion best;
-  auto consider = [&](const Motion& candidate) {
-    if (candidate.possible && (!best.possible || candidate.size < best.size)) best = candidate;
-  };
-  if (from) {
-    const Motion vertical = Vertical(from->row, to.row);
+  if (cursor.row && cursor.column) {
+    const Motion vertical = Vertical(*cursor.row, row);
     // Past the last column only a carriage return or an address puts the cursor back.
-    if (!pending_wrap && vertical.possible) {
-      const Motion horizontal = Horizontal(to.row, from->column, to.column, cells);
+    if (!cursor.pending_wrap && vertical.possible) {
+      const Motion horizontal = Horizontal(row, *cursor.column, column, cells);
       if (horizontal.possible) {
-        Motion motion = vertical;
-        motion.Append(horizontal);
-        motion.possible = true;
-        consider(motion);
+        best = vertical;
+        best.Append(horizontal);
       }
     }
     if (!codes_.carriage_return.empty() && vertical.possible &&
-        (to.column < from->column || pending_wrap)) {
-      const Motion horizontal = Horizontal(to.row, 0, to.column, cells);
-      if (horizontal.possible) {
-        Motion motion;
-        motion.Add(Step{codes_.carriage_return, 1}, codes_.carriage_return.size());
-        motion.Append(vertical);
-        motion.Append(horizontal);
-        motion.possible = true;
-        consider(motion);
+        (column < *cursor.column || cursor.pending_wrap)) {
+      const Motion horizontal = Horizontal(row, 0, column, cells);
+      const size_t size = codes_.carriage_return.size() + vertical.size + horizontal.size;
+      if (horizontal.possible && (!best.possible || size < best.size)) {
+        best = Motion{};
+        best.Add(Step{codes_.carriage_return, 1}, codes_.carriage_return.size());
+        best.Append(vertical);
+        best.Append(horizontal);
+        best.possible = true;
       }
     }
   }
   // The address, unless a motion shorter than any address was found; it wins a tie.
   if (!best.possible || best.size >= shortest_address_) {
-    if (const std::string_view address = move_to_[to.row * kScreenColumns + to.column];
+    if (const std::string_view address = move_to_[row * kScreenColumns + column];
         !address.empty() && (!best.possible || address.size() <= best.size)) {
       best = Motion{};
       best.Add(Step{address, 1}, address.size());
@@ -162,6 +158,9 @@ void CursorMotion::Move(std::optional<TerminalPlace> from, bool pending_wrap, Te
     }
   }
   Send(best, cells, out);
+  cursor.row = row;
+  cursor.column = column;
+  cursor.pending_wrap = false;
 }
 
 }  // namespace molvek

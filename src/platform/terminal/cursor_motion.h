@@ -14,10 +14,11 @@
 
 namespace molvek {
 
-// A cell of the terminal, counted from 0.
-struct TerminalPlace {
-  int row = 0;
-  int column = 0;
+// Where the terminal's cursor stands, as far as known; rows and columns counted from 0.
+struct TerminalCursor {
+  std::optional<int> row;  // unknown when empty
+  std::optional<int> column;
+  bool pending_wrap = false;  // at the last column, the next character would wrap
 };
 
 // Cells a motion may print again instead of moving over them: what the terminal shows, and
@@ -38,11 +39,10 @@ class CursorMotion {
  public:
   explicit CursorMotion(const TerminalCodes& codes);
 
-  // Appends to `out` the motion from `from` to `to`; from an unknown place (nothing), an
-  // address. `pending_wrap`: the cursor waits past the last column for the next character,
-  // where only a carriage return or an address puts it back.
-  void Move(std::optional<TerminalPlace> from, bool pending_wrap, TerminalPlace to,
-            const CellsAgain& cells, std::string& out);
+  // Appends to `out` the motion that takes `cursor` to (`row`, `column`), and records it
+  // there: from an unknown place, an address; from a pending wrap, where only a carriage
+  // return or an address puts the cursor back, one of those first.
+  void Move(TerminalCursor& cursor, int row, int column, const CellsAgain& cells, std::string& out);
 
  private:
   // One piece of a motion: a code sent `times` times, or the cells `from` up to `to` of row

@@ -157,10 +157,8 @@ void FrameEncoder::Forget() {
   shown_.fill(kUnknown);
   row_shown_.fill(false);
   pen_.reset();
-  cursor_row_.reset();
-  cursor_column_.reset();
+  cursor_ = TerminalCursor{};
   cursor_visible_.reset();
-  pending_wrap_ = false;
 }
 
 FrameEncoder::Pen FrameEncoder::PenFor(uint8_t attribute, bool line_drawing) const {
@@ -242,50 +240,28 @@ std::string FrameEncoder::PenChange(const Pen& pen) const {
   return JoinRendition(std::span<const std::string_view>(list.data(), count));
 }
 
-class FrameEncoder::FrameCells final : public CellsAgain {
- public:
-  FrameCells(const FrameEncoder& encoder, const Frame& frame) : encoder_(encoder), frame_(frame) {}
-
-  std::optional<size_t> Cost(int row, int from, int to) const override {
-    const std::optional<Pen>& pen_in_force = encoder_.pen_;
-    if (!pen_in_force) return std::nullopt;
-    size_t size = 0;
-    for (int column = from; column < to; ++column) {
-      const auto at = static_cast<size_t>(row * kScreenColumns + column);
-      const uint16_t cell = frame_.cells[at];
-      const Glyph& glyph = encoder_.GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame_.glyphs);
-      Pen pen = encoder_.pens_[cell >> 8];
-      pen.line_drawing = glyph.line_drawing;
-      const bool blank_fits = glyph.blank && pen.background == pen_in_force->background &&
-                              pen.reverse == pen_in_force->reverse &&
-                              pen.blink == pen_in_force->blink;
-      if (encoder_.shown_[at] != encoder_.Look(cell) || !(pen == *pen_in_force || blank_fits)) {
-        return std::nullopt;
-      }
-      size += glyph.bytes.size();
-    }
-    return size;
+std::optional<size_t> FrameEncoder::Cost(int row, int from, int to) const {
+  if (!pen_) return std::nullopt;
+  size_t size = 0;
+  for (int column = from; column < to; ++column) {
+    const auto at = static_cast<size_t>(row * kScreenColumns + column);
+    const uint16_t cell = frame_->cells[at];
+    const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame_->glyphs);
+    Pen pen = pens_[cell >> 8];
+    pen.line_drawing = glyph.line_drawing;
+    const bool blank_fits = glyph.blank && pen.background == pen_->background &&
+                            pen.reverse == pen_->reverse && pen.blink == pen_->blink;
+    if (shown_[at] != Look(cell) || !(pen == *pen_ || blank_fits)) return std::nullopt;
+    size += glyph.bytes.size();
   }
+  return size;
+}
 
-  void Print(int row, int from, int to, std::string& out) const override {
-    for (int column = from; column < to; ++column) {
-      const uint16_t cell = frame_.cells[static_cast<size_t>(row * kScreenColumns + column)];
-      out += encoder_.GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame_.glyphs).bytes;
-    }
+void FrameEncoder::Print(int row, int from, int to, std::string& out) const {
+  for (int column = from; column < to; ++column) {
+    const uint16_t cell = frame_->cells[static_cast<size_t>(row * kScreenColumns + column)];
+    out += GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame_->glyphs).bytes;
   }
-
- private:
-  const FrameEncoder& encoder_;
-  const Frame& frame_;
-};
-
-void FrameEncoder::MoveCursor(int row, int column, const Frame& frame, std::string& out) {
-  std::optional<TerminalPlace> from;
-  if (cursor_row_ && cursor_column_) from = TerminalPlace{*cursor_row_, *cursor_column_};
-  motion_.Move(from, pending_wrap_, TerminalPlace{row, column}, FrameCells(*this, frame), out);
-  cursor_row_ = row;
-  cursor_column_ = column;
-  pending_wrap_ = false;
 }
 
 void FrameEncoder::Clear(const Frame& frame, std::string& out) {
@@ -312,11 +288,9 @@ void FrameEncoder::Clear(const Frame& frame, std::string& out) {
     SetPen(Pen{}, out);
   }
   out += codes_.clear;
-  pending_wrap_ = false;
   shown_.fill(fill);
   row_shown_.fill(false);
-  cursor_row_ = 0;
-  cursor_column_ = 0;
+  cursor_ = TerminalCursor{0, 0, false};
 }
 
 void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
@@ -384,7 +358,7 @@ void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
 
     const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs);
     const Pen pen = DrawingPen(glyph, static_cast<uint8_t>(cell >> 8));
-    MoveTo(row, column, frame, out);
+    MoveTo(row, column, out);
     SetPen(pen, out);
     out += glyph.bytes;
     int drawn = 1;
@@ -412,14 +386,14 @@ void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
       // At the terminal's last column the cursor stays there (without automatic margins)
       // or waits there for the next character to wrap; elsewhere its place is unsure.
       if (!codes_.auto_margins || codes_.late_wrap) {
-        *cursor_column_ = columns_ - 1;
-        pending_wrap_ = codes_.auto_margins;
+        *cursor_.column = columns_ - 1;
+        cursor_.pending_wrap = codes_.auto_margins;
       } else {
-        cursor_row_.reset();
-        cursor_column_.reset();
+        cursor_.row.reset();
+        cursor_.column.reset();
       }
     } else {
-      *cursor_column_ = column + 1;
+      *cursor_.column = column + 1;
     }
   }
 }
@@ -427,7 +401,7 @@ void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
 void FrameEncoder::PlaceCursor(const Frame& frame, std::string& out) {
   if (!frame.cursor_visible) return;
   MoveTo(std::clamp(frame.cursor_row, 1, kScreenRows) - 1,
-         std::clamp(frame.cursor_column, 1, kScreenColumns) - 1, frame, out);
+         std::clamp(frame.cursor_column, 1, kScreenColumns) - 1, out);
   if (cursor_visible_ != true) {
     out += codes_.cursor_normal;
     cursor_visible_ = true;
@@ -441,6 +415,7 @@ void FrameEncoder::Encode(const Frame& given, std::string& out) {
     for (uint16_t& cell : eight_colour_.cells) cell = EightColourCell(cell);
   }
   const Frame& frame = depth_ == ColorDepth::kEight ? eight_colour_ : given;
+  frame_ = &frame;
   if (!frame.cursor_visible && cursor_visible_ != false) {
     out += codes_.cursor_invisible;
     cursor_visible_ = false;
@@ -452,6 +427,7 @@ void FrameEncoder::Encode(const Frame& given, std::string& out) {
   }
   DrawCells(frame, out);
   PlaceCursor(frame, out);
+  frame_ = nullptr;
 }
 
 }  // namespace molvek

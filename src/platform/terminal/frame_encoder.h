@@ -33,7 +33,9 @@ struct Frame {
 // colours, eight where it has 8, none otherwise.
 ColorDepth DepthOf(const TerminalCodes& codes);
 
-class FrameEncoder {
+// The encoder answers a cursor motion which cells it may print again (CellsAgain): it knows
+// what the terminal shows and the pen in force.
+class FrameEncoder final : private CellsAgain {
  public:
   FrameEncoder(const TerminalCodes& codes, ColorDepth depth, TextEncoding encoding);
 
@@ -67,9 +69,6 @@ class FrameEncoder {
     bool blank = false;       // a space: shows its background only
     bool repeatable = false;  // one plain byte, which every terminal's repeat repeats
   };
-  // The cells of the frame being encoded, as a motion may print them again.
-  class FrameCells;
-
   Pen PenFor(uint8_t attribute, bool line_drawing) const;
   // The pen `cell` is drawn with, given the pen in force (a blank takes any foreground).
   Pen DrawingPen(const Glyph& glyph, uint8_t attribute) const;
@@ -78,12 +77,14 @@ class FrameEncoder {
   }
   void ChangePen(const Pen& pen, std::string& out);
   std::string PenChange(const Pen& pen) const;
-  void MoveTo(int row, int column, const Frame& frame, std::string& out) {
-    if (cursor_row_ != row || cursor_column_ != column || pending_wrap_) {
-      MoveCursor(row, column, frame, out);
+  void MoveTo(int row, int column, std::string& out) {
+    if (cursor_.row != row || cursor_.column != column || cursor_.pending_wrap) {
+      motion_.Move(cursor_, row, column, *this, out);
     }
   }
-  void MoveCursor(int row, int column, const Frame& frame, std::string& out);
+  // CellsAgain, for the frame being encoded.
+  std::optional<size_t> Cost(int row, int from, int to) const override;
+  void Print(int row, int from, int to, std::string& out) const override;
   // The key two cells are compared by: blanks by their background only.
   uint32_t Look(uint16_t cell) const {
     return glyphs_[static_cast<size_t>(shown_glyphs_)][cell & 0xFF].blank ? blank_looks_[cell >> 8]
@@ -113,6 +114,8 @@ class FrameEncoder {
   std::array<std::string, 8> backgrounds_;
   std::unordered_map<uint32_t, std::string> pen_changes_;  // by (pen in force, pen wanted)
 
+  const Frame* frame_ = nullptr;  // the frame being encoded, while Encode runs
+
   // What the terminal shows, as far as known.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   std::array<uint32_t, kScreenCells> shown_{};
@@ -122,11 +125,9 @@ class FrameEncoder {
   std::array<bool, kScreenRows> row_shown_{};
   bool whole_ = true;
   std::optional<Pen> pen_;
-  std::optional<int> cursor_row_;
-  std::optional<int> cursor_column_;
+  TerminalCursor cursor_;
   std::optional<bool> cursor_visible_;
-  bool pending_wrap_ = false;  // at the last column, the next character would wrap
-  Frame eight_colour_;         // the frame as eight colours draw it
+  Frame eight_colour_;  // the frame as eight colours draw it
 };
 
 }  // namespace molvek
