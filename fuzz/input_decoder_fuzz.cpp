@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A report presses at most one button, and every cell is on the screen.
   uint16_t held = 0;
   for (const InputEvent& event : whole_events) {
-    if (const auto* mouse = std::get_if<molvek::MouseInput>(&event)) {
+    if (const auto* mouse = std::get_if<molvek::HostMouse>(&event)) {
       Check(mouse->column >= 0 && mouse->row >= 0 && mouse->buttons <= 7);
       Check(mouse->column < molvek::kScreenColumns && mouse->row < molvek::kScreenRows);
       Check(std::popcount(static_cast<unsigned>(mouse->buttons & ~held)) <= 1);

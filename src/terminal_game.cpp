@@ -4,10 +4,9 @@
 #include <string>
 
 #include "front_ends.h"
-#include "platform/pc/pc_machine.h"
+#include "native_run.h"
 #include "platform/signal/signal_pipe.h"
 #include "platform/terminal/terminal_host.h"
-#include "run/run.h"
 
 namespace molvek {
 
@@ -18,31 +17,23 @@ int RunTerminalGame(int /*argc*/, char** /*argv*/) {
     std::fprintf(stderr, "molvek: %s\n", error.c_str());
     return 1;
   }
-  int exit_code = 0;
-  std::string error_line;
-  {
-    PcMachine machine(*host, ProcessFolders());
-    {
-      ProgramRun run(machine);
-      exit_code = run.Execute();
-      error_line = run.ErrorLine();
-    }
+  const RunOutcome run = RunOnHost(*host, [&](PcMachine& machine, const RunOutcome&) {
     // The terminal as it was found, with the last screen left on it.
     const PcFrame last = machine.CurrentFrame(false);
     host->Shutdown(&last);
-  }
+  });
   // Below the last screen, what went wrong: a file and what to do about it, or what this
   // terminal lacks when the game refused it (exit code 1).
-  if (!error_line.empty()) {
-    std::fprintf(stderr, "molvek: %s\n", error_line.c_str());
-  } else if (exit_code == 1) {
+  if (!run.error_line.empty()) {
+    std::fprintf(stderr, "molvek: %s\n", run.error_line.c_str());
+  } else if (run.exit_code == 1) {
     if (const std::string note = host->RefusalNote(); !note.empty()) {
       std::fprintf(stderr, "molvek: %s\n", note.c_str());
     }
   }
   // A hang-up or SIGTERM ended the games; the program ends as the signal would have ended it.
   if (const int signal = host->ClosingSignal(); signal != 0) SignalPipe::DieBy(signal);
-  return exit_code;
+  return run.exit_code;
 }
 
 }  // namespace molvek

@@ -58,6 +58,8 @@ int main() {
     run.program().run_counter.place = molvek::RunCountPlace::kStateFile;
     run.Execute();
     machine.Refresh();
-    host.HoldScreen("molvek - press a key or click to play again");
+    host.ShowRunEnded("molvek - press a key or click to play again");
+    machine.KeepLastScreen();
+    host.ShowNewRun();
   }
 }

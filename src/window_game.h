@@ -3,7 +3,6 @@
 
 #include <filesystem>
 
-#include "platform/pc/pc_machine.h"
 #include "platform/window/window_host.h"
 
 namespace molvek {
@@ -11,9 +10,5 @@ namespace molvek {
 // Runs the whole program in a window and returns its exit code; 1, with a message on
 // standard error, when the console font or the window cannot be had.
 int RunWindowGame(const std::filesystem::path& font_path, const WindowOptions& options);
-
-// Keeps the last screen in the window until a key, a new click anywhere or the window's
-// closing.
-void HoldScreen(PcMachine& machine, WindowHost& host);
 
 }  // namespace molvek

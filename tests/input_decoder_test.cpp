@@ -11,14 +11,14 @@
 
 namespace molvek {
 
-void PrintTo(const KeyInput& key, std::ostream* os) {
+void PrintTo(const HostKey& key, std::ostream* os) {
   char text[48];
   std::snprintf(text, sizeof text, "key %02Xh/%02Xh flags %02Xh", key.key.character, key.key.scan,
                 key.shift_flags);
   *os << text;
 }
 
-void PrintTo(const MouseInput& mouse, std::ostream* os) {
+void PrintTo(const HostMouse& mouse, std::ostream* os) {
   *os << "mouse buttons " << mouse.buttons << " at " << mouse.column << "," << mouse.row;
 }
 
@@ -38,10 +38,10 @@ std::vector<InputEvent> Decode(std::string_view text) {
 }
 
 InputEvent Key(uint8_t character, uint8_t scan, uint8_t flags = 0) {
-  return KeyInput{{character, scan}, flags};
+  return HostKey{{character, scan}, flags};
 }
 
-InputEvent Mouse(uint16_t buttons, int column, int row) { return MouseInput{buttons, column, row}; }
+InputEvent Mouse(uint16_t buttons, int column, int row) { return HostMouse{buttons, column, row}; }
 
 constexpr uint8_t kShift = kLeftShiftFlag;
 constexpr uint8_t kCtrl = kCtrlFlag;
@@ -172,7 +172,7 @@ TEST(InputDecoderTest, EveryPrintableCharacterHasItsOwnKey) {
     const std::string text(1, static_cast<char>(byte));
     const std::vector<InputEvent> events = Decode(text);
     ASSERT_EQ(events.size(), 1u) << text;
-    const auto& key = std::get<KeyInput>(events[0]);
+    const auto& key = std::get<HostKey>(events[0]);
     EXPECT_EQ(key.key.character, byte) << text;
     EXPECT_NE(key.key.scan, 0) << text;
     EXPECT_EQ(key.shift_flags & ~kShift, 0) << text;
@@ -281,10 +281,10 @@ TEST(InputDecoderTest, ButtonsAreHeldFromPressToReleaseInEveryTerminal) {
     const std::vector<InputEvent> events = Decode(bytes);
     ASSERT_EQ(events.size(), held.size()) << t.terminal;
     for (size_t i = 0; i < held.size(); ++i) {
-      const auto& mouse = std::get<MouseInput>(events[i]);
+      const auto& mouse = std::get<HostMouse>(events[i]);
       EXPECT_EQ(mouse.buttons, held[i]) << t.terminal << ", report " << i;
     }
-    const auto& last = std::get<MouseInput>(events.back());
+    const auto& last = std::get<HostMouse>(events.back());
     EXPECT_EQ(last.column, 25) << t.terminal;
     EXPECT_EQ(last.row, 6) << t.terminal;
   }

@@ -90,8 +90,8 @@ TEST(SetupForTest, TheOldPcsAnswersFollowTheHostsDescription) {
     EXPECT_EQ(setup.rom_font_8x14, std::vector<uint8_t>(c.rom_8x14_bytes, 0));
     EXPECT_EQ(setup.bell, HostBell::kSpeaker);
     EXPECT_FALSE(setup.sound);
-    EXPECT_EQ(setup.program_path, "/games/molvek");
-    EXPECT_EQ(setup.current_directory, "/home/player");
+    EXPECT_EQ(setup.folders.program_path, "/games/molvek");
+    EXPECT_EQ(setup.folders.current_directory, "/home/player");
   }
 }
 
@@ -239,6 +239,64 @@ TEST_F(PcMachineTest, TicksRunOnAbsoluteDeadlinesAllOfThemInOrderNeverInsideThem
   ASSERT_EQ(static_cast<int64_t>(ticks_seen.size()), expected);
   for (size_t i = 0; i < ticks_seen.size(); ++i) {
     ASSERT_EQ(ticks_seen[i], static_cast<int64_t>(i) + 1);
+  }
+}
+
+// After the program, its last screen stays as it is until a key, a button pressed anew or
+// the display's closing; a move, or a button held down since before, leaves it up.
+TEST(KeepLastScreenTest, AKeyANewPressOrTheClosingEndsIt) {
+  struct Case {
+    const char* name;
+    bool held_before;  // the left button is down when the hold begins
+    void (*script)(HeadlessMachine&);
+    bool ends;  // false: still held when the script runs out
+  };
+  const Case cases[] = {
+      {"a key", false,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, 0, 100);
+         m.Key(KeyForChar('x'), 100);
+       },
+       true},
+      {"a press", false, [](HeadlessMachine& m) { m.Click(70, 24, kLeftButton, 100, 50); }, true},
+      {"the display closed", false, [](HeadlessMachine& m) { m.CloseDisplay(100); }, true},
+      {"moves", false,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, 0, 100);
+         m.Mouse(70, 24, 0, 100);
+       },
+       false},
+      {"a button held since before, moved and let go", true,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, kLeftButton, 100);
+         m.Mouse(30, 12, 0, 100);
+       },
+       false},
+      {"a button held since before, let go and pressed again", true,
+       [](HeadlessMachine& m) {
+         m.Mouse(30, 12, 0, 100);
+         m.Click(30, 12, kLeftButton, 100);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine pc;
+    pc.MouseResetDriver();
+    pc.MouseShowPointer();
+    if (c.held_before) {
+      pc.Mouse(20, 10, kLeftButton);
+      pc.Delay(10);
+    }
+    pc.Refresh();
+    const int presents = pc.Presents();
+    c.script(pc);
+    if (c.ends) {
+      pc.KeepLastScreen();
+    } else {
+      EXPECT_THROW(pc.KeepLastScreen(), ScriptEnded);
+    }
+    EXPECT_EQ(pc.Presents(), presents) << "the screen changed";
   }
 }
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/terminal/cursor_motion.h"
 #include "platform/terminal/frame_encoder.h"
 
 namespace molvek {
@@ -346,6 +349,71 @@ TEST(FrameEncoderCostTest, RowsChangedAndChangedBackAreDrawnRight) {
             << "row " << row + 1 << ", column " << column + 1;
       }
     }
+  }
+}
+
+// Cells that a motion may print again: each prints as one letter, and they show already
+// what they would print when `same`.
+class LetterCells final : public CellsAgain {
+ public:
+  explicit LetterCells(bool same) : same_(same) {}
+  std::optional<size_t> Cost(int /*row*/, int from, int to) const override {
+    if (!same_) return std::nullopt;
+    return static_cast<size_t>(to - from);
+  }
+  void Print(int /*row*/, int from, int to, std::string& out) const override {
+    for (int column = from; column < to; ++column) out += static_cast<char>('a' + column % 26);
+  }
+
+ private:
+  bool same_;
+};
+
+// The cursor's way in xterm's codes: the fewest bytes of an address, counted and single
+// steps, a carriage return first and cells printed again; of equal lengths the address.
+TEST(CursorMotionTest, TheFewestBytesWinAndAnAddressWinsATie) {
+  struct Case {
+    const char* name;
+    int from_row;  // -1: the cursor's place is unknown
+    int from_column;
+    int to_row;
+    int to_column;
+    bool cells_same;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"from nowhere: an address", -1, -1, 11, 39, false, "\x1B[12;40H"},
+      {"one left: a backspace", 11, 39, 11, 38, false, "\b"},
+      {"far right: counted, before the column of as many bytes", 11, 10, 11, 30, false, "\x1B[20C"},
+      {"over cells that show what they print: printed again", 2, 10, 2, 13, true, "klm"},
+      {"over cells that would change: counted", 2, 10, 2, 13, false, "\x1B[3C"},
+      {"down and far left: steps down and a column", 5, 50, 6, 2, false, "\n\x1B[3G"},
+      {"as long as the address: the address", 5, 50, 7, 2, false, "\x1B[8;3H"},
+  };
+  const TerminalCodes codes = Codes("xterm-256color");
+  CursorMotion motion(codes);
+  for (const Case& c : cases) {
+    TerminalCursor cursor;
+    if (c.from_row >= 0) cursor = {c.from_row, c.from_column, false};
+    std::string bytes;
+    motion.Move(cursor, c.to_row, c.to_column, LetterCells(c.cells_same), bytes);
+    EXPECT_EQ(bytes, c.bytes) << c.name;
+    EXPECT_EQ(cursor.row, c.to_row) << c.name;
+    EXPECT_EQ(cursor.column, c.to_column) << c.name;
+  }
+  // Past the last column, waiting to wrap, only a carriage return or an address brings the
+  // cursor back.
+  struct Wrapped {
+    int to_row;
+    int to_column;
+    std::string_view bytes;
+  };
+  for (const Wrapped& c : {Wrapped{4, 0, "\r\n"}, Wrapped{3, 78, "\r\x1B[78C"}}) {
+    TerminalCursor cursor{3, 79, true};
+    std::string bytes;
+    motion.Move(cursor, c.to_row, c.to_column, LetterCells(false), bytes);
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_FALSE(cursor.pending_wrap);
   }
 }
 

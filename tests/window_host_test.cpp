@@ -14,9 +14,8 @@
 #include <random>
 
 #include "display/glyphs.h"
-#include "platform/program_end.h"
+#include "platform/pc/pc_machine.h"
 #include "platform/sdl/sdl_library.h"
-#include "window_game.h"
 
 namespace molvek {
 namespace {
@@ -321,7 +320,7 @@ TEST_F(WindowHostTest, ClosingTheWindowClosesTheDisplay) {
   EXPECT_EQ(machine_->ReadKey(), (KeyWord{'n', 0x31}));
   // The waits of a closed window end at once, and holding the screen returns.
   EXPECT_TRUE(Wait().empty());
-  HoldScreen(*machine_, *host_);
+  machine_->KeepLastScreen();
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ class Console {
   void ClrScr();
   void ClrEol();
 
-  bool KeyPressed() { return machine_.KeyAvailable(); }
   KeyWord ReadKey() { return machine_.ReadKey(); }
   void Delay(uint32_t ms) { machine_.Delay(ms); }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,10 +18,9 @@
 
 #include "platform/bios_types.h"
 #include "platform/file_system.h"
+#include "platform/video_types.h"
 
 namespace molvek {
-
-using VideoMemory = std::array<uint16_t, kScreenCells>;
 
 // What the EGA information call (int 10h, AH 12h, BL 10h) returns.
 struct EgaInformation {

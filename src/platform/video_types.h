@@ -1,11 +1,17 @@
-// What a text screen is drawn from besides video memory: the character generator's font and
-// the mouse driver's text pointer. Shared by the PC and everything that draws its screen.
+// What a text screen is drawn from: video memory, the character generator's font and the
+// mouse driver's text pointer. Shared by the program, the PC and everything that draws its
+// screen.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "platform/bios_types.h"
+
 namespace molvek {
+
+// Text video memory: 80 x 25 cell words, character low, attribute high.
+using VideoMemory = std::array<uint16_t, kScreenCells>;
 
 inline constexpr int kFontCharacters = 256;
 inline constexpr int kFontLines = 16;

@@ -23,8 +23,6 @@ class SquareWave {
   void Restart();
 
   int64_t Steps() const { return steps_; }
-  int SampleRate() const { return sample_rate_; }
-  int64_t StepTime_ns() const { return step_ns_; }
 
  private:
   int64_t SamplesAfter(int64_t steps) const;

@@ -19,8 +19,7 @@ PcSetup ToPcSetup(const HeadlessSetup& setup) {
   pc.ega = setup.ega;
   pc.refresh_control = setup.refresh_control;
   pc.mouse_status = setup.mouse_status;
-  pc.program_path = setup.program_path;
-  pc.current_directory = setup.current_directory;
+  pc.folders = {setup.program_path, setup.current_directory};
   if (setup.rom_font) {
     pc.rom_font_8x16 = *setup.rom_font;
     return pc;

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/bios_types.h"
-#include "platform/machine.h"
 #include "platform/video_types.h"
 
 namespace molvek {
@@ -52,8 +51,12 @@ struct HostBreak {
 
 using HostEvent = std::variant<HostKey, HostMouse, HostBreak>;
 
-// Why the PC waits. A scripted host with nothing more to give ends the run when the
-// program waits for input, but lets plain time pass.
+// What the PC waits for. Every wait takes the input that comes; what differs is what ends
+// it, and a host may act on that: a key it gives on the player's behalf (a web page's Back,
+// which leaves the games by the key the screen asks for) is given only while the program
+// waits for one, where it is read at once and never piles up in the key buffer behind a
+// delay; and once the display is closed only a wait for something outside the program still
+// lets time pass.
 enum class WaitPurpose : uint8_t {
   kInput,  // the program waits for a key or the mouse (with ticks running meanwhile)
   kTime,   // a delay, or a sound being played out: input is still taken in

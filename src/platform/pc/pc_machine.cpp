@@ -50,8 +50,7 @@ PcSetup SetupFor(const HostDescription& description, PcFolders folders) {
     // The host's own font stands in for the ROM fonts; their shapes are never needed.
     setup.rom_font_8x14.assign(kFont8x14Bytes, 0);
   }
-  setup.program_path = std::move(folders.program_path);
-  setup.current_directory = std::move(folders.current_directory);
+  setup.folders = std::move(folders);
   return setup;
 }
 
@@ -90,6 +89,22 @@ void PcMachine::Refresh() {
   shown_ = now;
   shown_valid_ = true;
   FollowHolding();  // a frame may find the display unable to show it
+}
+
+void PcMachine::KeepLastScreen() {
+  Refresh();
+  uint16_t held = input_.held;
+  std::vector<HostEvent> events;
+  while (!host_.Closed()) {
+    events.clear();
+    host_.WaitForInput(SaturatingAdd(host_.Now_ns(), kLongestWait_ns), WaitPurpose::kInput, events);
+    for (const HostEvent& event : events) {
+      const auto* mouse = std::get_if<HostMouse>(&event);
+      // A key or a break, or a button pressed now.
+      if (mouse == nullptr || (mouse->buttons & ~held) != 0) return;
+      held = mouse->buttons;
+    }
+  }
 }
 
 // --- Time and input.

@@ -36,7 +36,13 @@ inline constexpr int64_t kLongestWait_ns = 3'600'000'000'000;
 inline constexpr uint16_t kBiosBeep_hz = 896;
 inline constexpr int64_t kBiosBeep_ns = 250'000'000;
 
-// The hardware the PC has, as its BIOS and driver report it.
+// Where the PC finds the program's own file, and the folder plain file names are relative to.
+struct PcFolders {
+  std::filesystem::path program_path;
+  std::filesystem::path current_directory = ".";
+};
+
+// The hardware the PC has, as its BIOS and driver report it, and its folders.
 struct PcSetup {
   uint16_t equipment_word = 0x0020;  // initial video mode 80 x 25 colour
   uint8_t video_mode = 3;
@@ -49,14 +55,7 @@ struct PcSetup {
   // font answered for selector 02h (256 x 14 bytes).
   FontImage rom_font_8x16{};
   std::vector<uint8_t> rom_font_8x14;
-  std::filesystem::path program_path;
-  std::filesystem::path current_directory = ".";
-};
-
-// Where the PC finds the program's own file, and the folder plain file names are relative to.
-struct PcFolders {
-  std::filesystem::path program_path;
-  std::filesystem::path current_directory = ".";
+  PcFolders folders;
 };
 
 // The program file and the working folder of this process.
@@ -80,6 +79,11 @@ class PcMachine : public Machine {
   // The screen as it is now, with or without the mouse pointer; it refers to the machine's
   // own state and is valid while that stays unchanged.
   PcFrame CurrentFrame(bool with_pointer) const;
+  // Once the program has ended: keeps its last screen up, as it is, until the player presses
+  // a key or a button or closes the display, so a display that goes with the program is not
+  // gone before its last screen was read. A button held down since before does not count;
+  // the pointer stays where it is.
+  void KeepLastScreen();
 
   // --- What front ends and tests read back.
   int64_t TicksRun() const { return ticks_run_; }
@@ -93,8 +97,6 @@ class PcMachine : public Machine {
   // The font image last loaded, as the program handed it over (256 x bytes per character).
   const std::vector<uint8_t>& LoadedFont() const { return loaded_font_; }
   uint8_t LoadedBytesPerChar() const { return loaded_bytes_per_char_; }
-  // The character generator's font as drawn.
-  const FontImage& Font() const { return font_; }
 
   // --- Machine.
   uint16_t EquipmentWord() const final { return setup_.equipment_word; }
@@ -132,8 +134,8 @@ class PcMachine : public Machine {
   void Delay(uint32_t ms) final;
   bool WaitOutside(uint32_t ms) final;
   void SetExtendedBreak(bool on) final;
-  std::filesystem::path ProgramPath() const final { return setup_.program_path; }
-  std::filesystem::path CurrentDirectory() const final { return setup_.current_directory; }
+  std::filesystem::path ProgramPath() const final { return setup_.folders.program_path; }
+  std::filesystem::path CurrentDirectory() const final { return setup_.folders.current_directory; }
   bool DisplayClosed() const final { return host_.Closed(); }
 
  private:

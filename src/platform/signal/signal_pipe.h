@@ -14,7 +14,9 @@ namespace molvek {
 
 class SignalPipe {
  public:
-  // Installs the handlers. Call before ncurses starts, so that it leaves these signals alone.
+  // Installs the handlers. A host installs them before it takes its display, so a signal
+  // that comes meanwhile waits on the pipe instead of ending the process with the display
+  // still taken.
   SignalPipe();
   ~SignalPipe();
   SignalPipe(const SignalPipe&) = delete;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <vector>
+#include <string_view>
 
 namespace molvek {
 namespace {
@@ -82,27 +82,7 @@ std::string JoinRendition(std::span<const std::string_view> parts) {
   return other;
 }
 
-// Longest run of one code the motions send instead of its counted form.
-constexpr int kMostRepeatedSteps = 4;
-// Most cells a motion prints again instead of moving over them.
-constexpr int kMostCellsAgain = 8;
-
 }  // namespace
-
-ReadyCodes::ReadyCodes(std::function<std::string(int)> make, int count)
-    : make_(std::move(make)),
-      strings_(make_ ? static_cast<size_t>(count) : 0),
-      made_(strings_.size(), false) {}
-
-std::string_view ReadyCodes::operator[](int parameter) {
-  if (parameter < 0 || static_cast<size_t>(parameter) >= strings_.size()) return {};
-  const auto at = static_cast<size_t>(parameter);
-  if (!made_[at]) {
-    strings_[at] = make_(parameter);
-    made_[at] = true;
-  }
-  return strings_[at];
-}
 
 ColorDepth DepthOf(const TerminalCodes& codes) {
   if (!codes.foreground || !codes.background) return ColorDepth::kNone;
@@ -118,7 +98,7 @@ uint32_t FrameEncoder::Pen::Key() const {
 }
 
 FrameEncoder::FrameEncoder(const TerminalCodes& codes, ColorDepth depth, TextEncoding encoding)
-    : codes_(codes), depth_(depth), encoding_(encoding) {
+    : codes_(codes), depth_(depth), encoding_(encoding), motion_(codes) {
   const bool line_drawing = !codes_.alt_charset_on.empty() && !codes_.alt_charset_off.empty();
   for (const GlyphSet set : {GlyphSet::kCodePage, GlyphSet::kLoaded}) {
     auto& table = glyphs_[static_cast<size_t>(set)];
@@ -162,21 +142,7 @@ FrameEncoder::FrameEncoder(const TerminalCodes& codes, ColorDepth depth, TextEnc
       backgrounds_[static_cast<size_t>(color)] = codes_.background(color);
     }
   }
-  move_to_ = ReadyCodes(
-      codes_.move_to
-          ? [codes = &codes_](
-                int at) { return codes->move_to(at / kScreenColumns, at % kScreenColumns); }
-          : std::function<std::string(int)>(),
-      kScreenCells);
-  column_to_ = ReadyCodes(codes_.column_to, kScreenColumns);
-  row_to_ = ReadyCodes(codes_.row_to, kScreenRows);
-  right_ = ReadyCodes(codes_.right, kScreenColumns);
-  left_ = ReadyCodes(codes_.left, kScreenColumns);
-  down_ = ReadyCodes(codes_.down, kScreenRows);
-  up_ = ReadyCodes(codes_.up, kScreenRows);
   repeat_ = ReadyCodes(codes_.repeat, kScreenColumns + 1);
-  // The shortest address: the top left corner's, with the smallest numbers.
-  shortest_address_ = move_to_[0].size();
   Forget();
 }
 
@@ -191,10 +157,8 @@ void FrameEncoder::Forget() {
   shown_.fill(kUnknown);
   row_shown_.fill(false);
   pen_.reset();
-  cursor_row_.reset();
-  cursor_column_.reset();
+  cursor_ = TerminalCursor{};
   cursor_visible_.reset();
-  pending_wrap_ = false;
 }
 
 FrameEncoder::Pen FrameEncoder::PenFor(uint8_t attribute, bool line_drawing) const {
@@ -276,153 +240,28 @@ std::string FrameEncoder::PenChange(const Pen& pen) const {
   return JoinRendition(std::span<const std::string_view>(list.data(), count));
 }
 
-void FrameEncoder::Motion::Add(const Step& step, size_t bytes) {
-  steps[static_cast<size_t>(count++)] = step;
-  size += bytes;
-}
-
-void FrameEncoder::Motion::Append(const Motion& other) {
-  for (int i = 0; i < other.count; ++i)
-    steps[static_cast<size_t>(count++)] = other.steps[static_cast<size_t>(i)];
-  size += other.size;
-}
-
-FrameEncoder::Motion FrameEncoder::Vertical(int from, int to) {
-  Motion best;
-  best.possible = from == to;
-  if (from == to) return best;
-  const int count = std::abs(to - from);
-  auto consider = [&](std::string_view code, int times) {
-    const size_t size = code.size() * static_cast<size_t>(times);
-    if (code.empty() || (best.possible && size >= best.size)) return;
-    best = Motion{};
-    best.Add(Step{code, times}, size);
-    best.possible = true;
-  };
-  consider(to > from ? down_[count] : up_[count], 1);
-  const std::string& one = to > from ? codes_.down1 : codes_.up1;
-  if (count <= kMostRepeatedSteps) consider(one, count);
-  consider(row_to_[to], 1);
-  return best;
-}
-
-FrameEncoder::Motion FrameEncoder::Horizontal(int row, int from, int to, const Frame& frame) {
-  Motion best;
-  best.possible = from == to;
-  if (from == to) return best;
-  // A motion of one step, kept when it is the shortest so far.
-  auto offer = [&](const Step& step, size_t size) {
-    if (best.possible && size >= best.size) return;
-    best.count = 0;
-    best.size = 0;
-    best.Add(step, size);
-    best.possible = true;
-  };
-  auto offer_code = [&](std::string_view text, int times) {
-    if (!text.empty()) offer(Step{text, times}, text.size() * static_cast<size_t>(times));
-  };
-  const int count = std::abs(to - from);
-  if (to > from) {
-    offer_code(right_[count], 1);
-    if (count <= kMostRepeatedSteps) offer_code(codes_.right1, count);
-    // Printing again what the cells between already show.
-    if (count <= kMostCellsAgain && pen_) {
-      size_t size = 0;
-      bool same = true;
-      for (int column = from; column < to && same; ++column) {
-        const auto at = static_cast<size_t>(row * kScreenColumns + column);
-        const uint16_t cell = frame.cells[at];
-        const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs);
-        Pen pen = pens_[cell >> 8];
-        pen.line_drawing = glyph.line_drawing;
-        const bool blank_fits = glyph.blank && pen.background == pen_->background &&
-                                pen.reverse == pen_->reverse && pen.blink == pen_->blink;
-        same = shown_[at] == Look(cell) && (pen == *pen_ || blank_fits);
-        size += glyph.bytes.size();
-      }
-      if (same) offer(Step{{}, 1, row, from, to}, size);
-    }
-  } else {
-    offer_code(left_[count], 1);
-    if (count <= kMostRepeatedSteps) offer_code(codes_.left1, count);
-    if (!codes_.carriage_return.empty()) {
-      const size_t size = codes_.carriage_return.size();
-      if (to == 0) {
-        offer_code(codes_.carriage_return, 1);
-      } else if (!best.possible || size < best.size) {
-        const Motion rest = Horizontal(row, 0, to, frame);
-        if (rest.possible && (!best.possible || size + rest.size < best.size)) {
-          best.count = 0;
-          best.size = 0;
-          best.Add(Step{codes_.carriage_return, 1}, size);
-          best.Append(rest);
-          best.possible = true;
-        }
-      }
-    }
+std::optional<size_t> FrameEncoder::Cost(int row, int from, int to) const {
+  if (!pen_) return std::nullopt;
+  size_t size = 0;
+  for (int column = from; column < to; ++column) {
+    const auto at = static_cast<size_t>(row * kScreenColumns + column);
+    const uint16_t cell = frame_->cells[at];
+    const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame_->glyphs);
+    Pen pen = pens_[cell >> 8];
+    pen.line_drawing = glyph.line_drawing;
+    const bool blank_fits = glyph.blank && pen.background == pen_->background &&
+                            pen.reverse == pen_->reverse && pen.blink == pen_->blink;
+    if (shown_[at] != Look(cell) || !(pen == *pen_ || blank_fits)) return std::nullopt;
+    size += glyph.bytes.size();
   }
-  offer_code(column_to_[to], 1);
-  return best;
+  return size;
 }
 
-void FrameEncoder::Send(const Motion& motion, const Frame& frame, std::string& out) const {
-  for (int i = 0; i < motion.count; ++i) {
-    const Step& step = motion.steps[static_cast<size_t>(i)];
-    if (step.again_row < 0) {
-      for (int time = 0; time < step.times; ++time) out += step.code;
-      continue;
-    }
-    for (int column = step.from; column < step.to; ++column) {
-      const uint16_t cell =
-          frame.cells[static_cast<size_t>(step.again_row * kScreenColumns + column)];
-      out += GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs).bytes;
-    }
+void FrameEncoder::Print(int row, int from, int to, std::string& out) const {
+  for (int column = from; column < to; ++column) {
+    const uint16_t cell = frame_->cells[static_cast<size_t>(row * kScreenColumns + column)];
+    out += GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame_->glyphs).bytes;
   }
-}
-
-void FrameEncoder::MoveCursor(int row, int column, const Frame& frame, std::string& out) {
-  Motion best;
-  auto consider = [&](const Motion& candidate) {
-    if (candidate.possible && (!best.possible || candidate.size < best.size)) best = candidate;
-  };
-  if (cursor_row_ && cursor_column_) {
-    const Motion vertical = Vertical(*cursor_row_, row);
-    // Past the last column only a carriage return or an address puts the cursor back.
-    if (!pending_wrap_ && vertical.possible) {
-      const Motion horizontal = Horizontal(row, *cursor_column_, column, frame);
-      if (horizontal.possible) {
-        Motion motion = vertical;
-        motion.Append(horizontal);
-        motion.possible = true;
-        consider(motion);
-      }
-    }
-    if (!codes_.carriage_return.empty() && vertical.possible &&
-        (column < *cursor_column_ || pending_wrap_)) {
-      const Motion horizontal = Horizontal(row, 0, column, frame);
-      if (horizontal.possible) {
-        Motion motion;
-        motion.Add(Step{codes_.carriage_return, 1}, codes_.carriage_return.size());
-        motion.Append(vertical);
-        motion.Append(horizontal);
-        motion.possible = true;
-        consider(motion);
-      }
-    }
-  }
-  // The address, unless a motion shorter than any address was found; it wins a tie.
-  if (!best.possible || best.size >= shortest_address_) {
-    if (const std::string_view address = move_to_[row * kScreenColumns + column];
-        !address.empty() && (!best.possible || address.size() <= best.size)) {
-      best = Motion{};
-      best.Add(Step{address, 1}, address.size());
-      best.possible = true;
-    }
-  }
-  Send(best, frame, out);
-  cursor_row_ = row;
-  cursor_column_ = column;
-  pending_wrap_ = false;
 }
 
 void FrameEncoder::Clear(const Frame& frame, std::string& out) {
@@ -449,11 +288,9 @@ void FrameEncoder::Clear(const Frame& frame, std::string& out) {
     SetPen(Pen{}, out);
   }
   out += codes_.clear;
-  pending_wrap_ = false;
   shown_.fill(fill);
   row_shown_.fill(false);
-  cursor_row_ = 0;
-  cursor_column_ = 0;
+  cursor_ = TerminalCursor{0, 0, false};
 }
 
 void FrameEncoder::DrawCells(const Frame& frame, std::string& out) {
@@ -521,7 +358,7 @@ void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
 
     const Glyph& glyph = GlyphOf(static_cast<uint8_t>(cell & 0xFF), frame.glyphs);
     const Pen pen = DrawingPen(glyph, static_cast<uint8_t>(cell >> 8));
-    MoveTo(row, column, frame, out);
+    MoveTo(row, column, out);
     SetPen(pen, out);
     out += glyph.bytes;
     int drawn = 1;
@@ -549,14 +386,14 @@ void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
       // At the terminal's last column the cursor stays there (without automatic margins)
       // or waits there for the next character to wrap; elsewhere its place is unsure.
       if (!codes_.auto_margins || codes_.late_wrap) {
-        *cursor_column_ = columns_ - 1;
-        pending_wrap_ = codes_.auto_margins;
+        *cursor_.column = columns_ - 1;
+        cursor_.pending_wrap = codes_.auto_margins;
       } else {
-        cursor_row_.reset();
-        cursor_column_.reset();
+        cursor_.row.reset();
+        cursor_.column.reset();
       }
     } else {
-      *cursor_column_ = column + 1;
+      *cursor_.column = column + 1;
     }
   }
 }
@@ -564,7 +401,7 @@ void FrameEncoder::DrawRow(int row, const Frame& frame, std::string& out) {
 void FrameEncoder::PlaceCursor(const Frame& frame, std::string& out) {
   if (!frame.cursor_visible) return;
   MoveTo(std::clamp(frame.cursor_row, 1, kScreenRows) - 1,
-         std::clamp(frame.cursor_column, 1, kScreenColumns) - 1, frame, out);
+         std::clamp(frame.cursor_column, 1, kScreenColumns) - 1, out);
   if (cursor_visible_ != true) {
     out += codes_.cursor_normal;
     cursor_visible_ = true;
@@ -578,6 +415,7 @@ void FrameEncoder::Encode(const Frame& given, std::string& out) {
     for (uint16_t& cell : eight_colour_.cells) cell = EightColourCell(cell);
   }
   const Frame& frame = depth_ == ColorDepth::kEight ? eight_colour_ : given;
+  frame_ = &frame;
   if (!frame.cursor_visible && cursor_visible_ != false) {
     out += codes_.cursor_invisible;
     cursor_visible_ = false;
@@ -589,6 +427,7 @@ void FrameEncoder::Encode(const Frame& given, std::string& out) {
   }
   DrawCells(frame, out);
   PlaceCursor(frame, out);
+  frame_ = nullptr;
 }
 
 }  // namespace molvek

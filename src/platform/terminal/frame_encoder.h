@@ -5,17 +5,15 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <vector>
 
-#include "platform/machine.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/cursor_motion.h"
 #include "platform/terminal/frame_text.h"
 #include "platform/terminal/terminfo_codes.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 
@@ -35,24 +33,9 @@ struct Frame {
 // colours, eight where it has 8, none otherwise.
 ColorDepth DepthOf(const TerminalCodes& codes);
 
-// Strings of one parameterised capability by its parameter, each made the first time it is
-// needed and kept: a motion or a colour costs no formatting after its first use.
-class ReadyCodes {
- public:
-  ReadyCodes() = default;
-  ReadyCodes(std::function<std::string(int)> make, int count);
-  bool Exists() const { return static_cast<bool>(make_); }
-  // The string for `parameter`; empty when the terminal lacks the capability or the
-  // parameter is beyond the table.
-  std::string_view operator[](int parameter);
-
- private:
-  std::function<std::string(int)> make_;
-  std::vector<std::string> strings_;
-  std::vector<bool> made_;
-};
-
-class FrameEncoder {
+// The encoder answers a cursor motion which cells it may print again (CellsAgain): it knows
+// what the terminal shows and the pen in force.
+class FrameEncoder final : private CellsAgain {
  public:
   FrameEncoder(const TerminalCodes& codes, ColorDepth depth, TextEncoding encoding);
 
@@ -86,25 +69,6 @@ class FrameEncoder {
     bool blank = false;       // a space: shows its background only
     bool repeatable = false;  // one plain byte, which every terminal's repeat repeats
   };
-  // One piece of a cursor motion: a code sent `times` times, or the cells `from` up to `to`
-  // of row `again_row` printed again as they are.
-  struct Step {
-    std::string_view code;
-    int times = 1;
-    int again_row = -1;
-    int from = 0;
-    int to = 0;
-  };
-  // A cursor motion of a few steps and its length in bytes.
-  struct Motion {
-    std::array<Step, 4> steps{};
-    int count = 0;
-    size_t size = 0;
-    bool possible = false;
-    void Add(const Step& step, size_t bytes);
-    void Append(const Motion& other);
-  };
-
   Pen PenFor(uint8_t attribute, bool line_drawing) const;
   // The pen `cell` is drawn with, given the pen in force (a blank takes any foreground).
   Pen DrawingPen(const Glyph& glyph, uint8_t attribute) const;
@@ -113,15 +77,14 @@ class FrameEncoder {
   }
   void ChangePen(const Pen& pen, std::string& out);
   std::string PenChange(const Pen& pen) const;
-  void MoveTo(int row, int column, const Frame& frame, std::string& out) {
-    if (cursor_row_ != row || cursor_column_ != column || pending_wrap_) {
-      MoveCursor(row, column, frame, out);
+  void MoveTo(int row, int column, std::string& out) {
+    if (cursor_.row != row || cursor_.column != column || cursor_.pending_wrap) {
+      motion_.Move(cursor_, row, column, *this, out);
     }
   }
-  void MoveCursor(int row, int column, const Frame& frame, std::string& out);
-  Motion Horizontal(int row, int from, int to, const Frame& frame);
-  Motion Vertical(int from, int to);
-  void Send(const Motion& motion, const Frame& frame, std::string& out) const;
+  // CellsAgain, for the frame being encoded.
+  std::optional<size_t> Cost(int row, int from, int to) const override;
+  void Print(int row, int from, int to, std::string& out) const override;
   // The key two cells are compared by: blanks by their background only.
   uint32_t Look(uint16_t cell) const {
     return glyphs_[static_cast<size_t>(shown_glyphs_)][cell & 0xFF].blank ? blank_looks_[cell >> 8]
@@ -145,19 +108,13 @@ class FrameEncoder {
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
 
-  // The codes, ready.
-  ReadyCodes move_to_;  // by row x kScreenColumns + column
-  ReadyCodes column_to_;
-  ReadyCodes row_to_;
-  ReadyCodes right_;
-  ReadyCodes left_;
-  ReadyCodes down_;
-  ReadyCodes up_;
+  CursorMotion motion_;
   ReadyCodes repeat_;
-  size_t shortest_address_ = 0;
   std::array<std::string, 16> foregrounds_;  // by terminal colour
   std::array<std::string, 8> backgrounds_;
   std::unordered_map<uint32_t, std::string> pen_changes_;  // by (pen in force, pen wanted)
+
+  const Frame* frame_ = nullptr;  // the frame being encoded, while Encode runs
 
   // What the terminal shows, as far as known.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
@@ -168,11 +125,9 @@ class FrameEncoder {
   std::array<bool, kScreenRows> row_shown_{};
   bool whole_ = true;
   std::optional<Pen> pen_;
-  std::optional<int> cursor_row_;
-  std::optional<int> cursor_column_;
+  TerminalCursor cursor_;
   std::optional<bool> cursor_visible_;
-  bool pending_wrap_ = false;  // at the last column, the next character would wrap
-  Frame eight_colour_;         // the frame as eight colours draw it
+  Frame eight_colour_;  // the frame as eight colours draw it
 };
 
 }  // namespace molvek

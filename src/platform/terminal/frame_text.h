@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
 #include "platform/terminal/cp437.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 

@@ -24,7 +24,7 @@ bool NeedsShift(uint8_t c) {
 }
 
 // The key word of one byte below 80h, as the BIOS gives that keystroke.
-KeyInput PlainKey(uint8_t byte) {
+HostKey PlainKey(uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) {
     return {KeyForAscii(byte), NeedsShift(byte) ? kLeftShiftFlag : uint8_t{0}};
   }
@@ -57,7 +57,7 @@ KeyInput PlainKey(uint8_t byte) {
 
 // The same key with Alt held: no character, and the codes the BIOS has for the digit row
 // and Tab.
-KeyInput AltKey(KeyInput key) {
+HostKey AltKey(HostKey key) {
   key.shift_flags |= kAltFlag;
   const uint8_t key_scan = key.key.scan;
   if (key_scan >= 0x02 && key_scan <= 0x0D) {
@@ -82,16 +82,16 @@ uint8_t ModifierFlags(int param) {
 }
 
 // A cursor-block key: character 0, and the scan code the BIOS gives for the combination.
-KeyInput NavKey(uint8_t base_scan, uint8_t flags) {
+HostKey NavKey(uint8_t base_scan, uint8_t flags) {
   return {CursorBlockKeyWord(base_scan, flags), flags};
 }
 
 // Function key `number` (1..12) with its shift flags.
-KeyInput FunctionKey(int number, uint8_t flags) { return {FunctionKeyWord(number, flags), flags}; }
+HostKey FunctionKey(int number, uint8_t flags) { return {FunctionKeyWord(number, flags), flags}; }
 
 // Keys named by a letter after CSI or SS3: the cursor keys, Home and End, F1-F4, and the
 // rxvt forms of the shifted (CSI) and Ctrl (SS3) arrows in lower case.
-std::optional<KeyInput> LetterKey(uint8_t letter, uint8_t flags, uint8_t lower_case_flag) {
+std::optional<HostKey> LetterKey(uint8_t letter, uint8_t flags, uint8_t lower_case_flag) {
   switch (letter) {
     case 'A':
       return NavKey(scan::kUp, flags);
@@ -127,7 +127,7 @@ std::optional<KeyInput> LetterKey(uint8_t letter, uint8_t flags, uint8_t lower_c
 }
 
 // Keys of the form CSI number ~ (and rxvt's $ ^ @ endings).
-std::optional<KeyInput> TildeKey(int number, uint8_t flags) {
+std::optional<HostKey> TildeKey(int number, uint8_t flags) {
   switch (number) {
     case 1:
     case 7:
@@ -394,7 +394,7 @@ void InputDecoder::Utf8Byte(uint8_t byte, std::vector<InputEvent>& events) {
   if (--utf8_remaining_ > 0) return;
   const std::optional<uint8_t> code = Cp437FromUnicode(code_point_);
   Reset();
-  if (code) events.emplace_back(KeyInput{{*code, 0}, 0});
+  if (code) events.emplace_back(HostKey{{*code, 0}, 0});
 }
 
 void InputDecoder::DispatchCsi(uint8_t final_byte, std::vector<InputEvent>& events) {
@@ -419,10 +419,10 @@ void InputDecoder::DispatchCsi(uint8_t final_byte, std::vector<InputEvent>& even
   }
   if (params.count > 2) return;
   const uint8_t flags = params.count == 2 ? ModifierFlags(params.values[1]) : uint8_t{0};
-  std::optional<KeyInput> key;
+  std::optional<HostKey> key;
   switch (final_byte) {
     case 'Z':
-      key = KeyInput{{0, scan::kTab}, static_cast<uint8_t>(flags | kLeftShiftFlag)};
+      key = HostKey{{0, scan::kTab}, static_cast<uint8_t>(flags | kLeftShiftFlag)};
       break;
     case '~':
       key = TildeKey(params.values[0], flags);
@@ -463,7 +463,7 @@ void InputDecoder::DispatchSs3(uint8_t final_byte, std::vector<InputEvent>& even
     events.emplace_back(PlainKey('='));
     return;
   }
-  if (std::optional<KeyInput> key = LetterKey(final_byte, flags, kCtrlFlag)) {
+  if (std::optional<HostKey> key = LetterKey(final_byte, flags, kCtrlFlag)) {
     events.emplace_back(*key);
   }
 }
@@ -501,7 +501,7 @@ void InputDecoder::DispatchMouse(int code, int column, int row, bool released,
   }
   // A terminal larger than the screen reports cells beyond it: they count as its edge.
   const ScreenCell cell = ClampedCell(column - 1, row - 1);
-  events.emplace_back(MouseInput{buttons_held_, cell.column, cell.row});
+  events.emplace_back(HostMouse{buttons_held_, cell.column, cell.row});
 }
 
 }  // namespace molvek

@@ -19,13 +19,11 @@ namespace molvek {
 // as the Esc key itself.
 inline constexpr int64_t kEscapeTimeoutMs = 25;
 
-// One keystroke and one mouse report, as the PC takes them from its hosts: the key word with
-// its shift flags (Num Lock is always reported off), and the buttons held after the report
-// (driver bit order) at a text cell counted from 0, kept on the screen.
-using KeyInput = HostKey;
-using MouseInput = HostMouse;
-
-using InputEvent = std::variant<KeyInput, MouseInput>;
+// What the bytes decode to: keystrokes and mouse reports, as the PC takes them from its
+// hosts: the key word with its shift flags (Num Lock is always reported off), and the
+// buttons held after the report (driver bit order) at a text cell counted from 0, kept on
+// the screen.
+using InputEvent = std::variant<HostKey, HostMouse>;
 
 // Decodes the byte stream a terminal sends: plain characters, Ctrl and Alt (Esc-prefixed)
 // combinations, the common cursor and function key encodings (CSI, SS3, rxvt and Linux

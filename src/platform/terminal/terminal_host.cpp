@@ -9,8 +9,6 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/program_end.h"
-
 namespace molvek {
 namespace {
 
@@ -22,8 +20,8 @@ constexpr uint8_t kSuspendCharacter = 0x1A;
 }  // namespace
 
 HostEvent ToHostEvent(const InputEvent& event) {
-  if (const auto* key = std::get_if<KeyInput>(&event)) return *key;
-  return std::get<MouseInput>(event);
+  if (const auto* key = std::get_if<HostKey>(&event)) return *key;
+  return std::get<HostMouse>(event);
 }
 
 Frame TerminalFrame(const PcFrame& frame, bool with_pointer) {
@@ -123,7 +121,7 @@ void TerminalHost::WaitForInput(int64_t until_ns, WaitPurpose purpose,
   if (ready > 0 && fds[0].revents != 0 && !Closed()) ReadInput();
   decoder_.Expire(Now_ns() / 1'000'000, decoded_);
   for (const InputEvent& event : decoded_) {
-    const auto* key = std::get_if<KeyInput>(&event);
+    const auto* key = std::get_if<HostKey>(&event);
     // Ctrl-Z suspends the program, as the terminal's suspend key does for programs that
     // leave the terminal's own key handling on.
     if (key != nullptr && key->key.character == kSuspendCharacter) {

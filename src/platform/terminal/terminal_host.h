@@ -1,6 +1,7 @@
-// The PC's host on a modern terminal: frames drawn through ncursesw (changed cells only, the
-// mouse pointer laid over them), keys and mouse reports read raw and decoded, the speaker on
-// the sound card, and waits that sleep in ppoll() until input, a signal or the deadline.
+// The PC's host on a modern terminal: frames written in the terminal's own control strings,
+// read from its terminfo description (changed cells only, the mouse pointer laid over
+// them), keys and mouse reports read raw and decoded, the speaker on the sound card, and
+// waits that sleep in ppoll() until input, a signal or the deadline.
 // A hang-up or SIGTERM closes the display: the PC then leaves the games as Esc does, the
 // scores are saved, and the front end ends with the signal's own status; one during a wait
 // for another run's lock (or a second one) ends that wait at once. Ctrl-Z (or SIGTSTP)
@@ -75,7 +76,7 @@ class TerminalHost final : public Host {
   void Stop(std::deque<int>& pending);
   void CloseDisplay(int signal);
 
-  SignalPipe signals_;  // first: the handlers are in place before ncurses starts
+  SignalPipe signals_;  // first: the handlers are in place before the screen takes the terminal
   std::unique_ptr<TerminalScreen> screen_;
   HostClock clock_;
   InputDecoder decoder_;

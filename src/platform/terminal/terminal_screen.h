@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/frame_encoder.h"
 #include "platform/terminal/frame_text.h"
 #include "platform/terminal/terminal_palette.h"
 #include "platform/terminal/terminfo_codes.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 
@@ -29,8 +29,6 @@ class TerminalScreen {
 
   ColorDepth Depth() const { return depth_; }
   bool Unicode() const { return encoding_ == TextEncoding::kUtf8; }
-  // True when the terminal's description says it reports mouse events.
-  bool HasMouse() const { return codes_.mouse; }
 
   // One line for the user when the program refused this terminal: what it lacks, the TERM
   // it has, and what works instead. Empty when it lacks nothing.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// ncurses is seen by this file and the screen's only: its names (and macros) stay out of
+// ncurses' terminfo library is seen by this file only: its names (and macros) stay out of
 // the rest.
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -114,6 +114,21 @@ std::function<std::string(Args...)> Parameterised(const char* name) {
 }
 
 }  // namespace
+
+ReadyCodes::ReadyCodes(std::function<std::string(int)> make, int count)
+    : make_(std::move(make)),
+      strings_(make_ ? static_cast<size_t>(count) : 0),
+      made_(strings_.size(), false) {}
+
+std::string_view ReadyCodes::operator[](int parameter) {
+  if (parameter < 0 || static_cast<size_t>(parameter) >= strings_.size()) return {};
+  const auto at = static_cast<size_t>(parameter);
+  if (!made_[at]) {
+    strings_[at] = make_(parameter);
+    made_[at] = true;
+  }
+  return strings_[at];
+}
 
 std::string StripPadding(std::string_view text) {
   std::string result;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace molvek {
 
@@ -69,6 +71,23 @@ std::optional<TerminalCodes> LoadTerminalCodes(const char* term, std::string& er
 // Advice on the TERM that suits where the game runs: tmux-256color inside tmux (TMUX set),
 // screen-256color inside GNU screen (STY set), xterm-256color elsewhere.
 std::string TermAdvice();
+
+// Strings of one parameterised capability by its parameter, each made the first time it is
+// needed and kept: a motion or a colour costs no formatting after its first use.
+class ReadyCodes {
+ public:
+  ReadyCodes() = default;
+  ReadyCodes(std::function<std::string(int)> make, int count);
+  bool Exists() const { return static_cast<bool>(make_); }
+  // The string for `parameter`; empty when the terminal lacks the capability or the
+  // parameter is beyond the table.
+  std::string_view operator[](int parameter);
+
+ private:
+  std::function<std::string(int)> make_;
+  std::vector<std::string> strings_;
+  std::vector<bool> made_;
+};
 
 // `text` without terminfo padding (`$<5>`, `$<2*/>`): terminals on today's lines need none.
 std::string StripPadding(std::string_view text);

@@ -13,7 +13,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/machine.h"
 #include "platform/video_types.h"
 
 namespace molvek {

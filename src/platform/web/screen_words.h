@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/video_types.h"
 
 namespace molvek {
 

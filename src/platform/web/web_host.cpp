@@ -151,7 +151,7 @@ int64_t WebHost::SpeakerFlush() {
 
 void WebHost::SetTitle(const std::string& title) { web::SetTitle(title); }
 
-void WebHost::HoldScreen(const std::string& title) {
+void WebHost::ShowRunEnded(const std::string& title) {
   SetTitle(title);
   web::ShowEnded(true);
   // A run that ended on the game screen (a break) has no games left to leave.
@@ -161,23 +161,12 @@ void WebHost::HoldScreen(const std::string& title) {
   aiming_ = false;
   TellAim(-1, {});
   last_screen_held_ = true;
-  std::vector<HostEvent> events;
-  for (;;) {
-    events.clear();
-    uint16_t held = buttons_;
-    WaitForInput(Now_ns() + 60'000 * kNanosecondsPerMillisecond, WaitPurpose::kInput, events);
-    for (const HostEvent& event : events) {
-      const auto* mouse = std::get_if<HostMouse>(&event);
-      const bool pressed = mouse != nullptr && (mouse->buttons & ~held) != 0;
-      if (mouse != nullptr) held = mouse->buttons;
-      if (mouse == nullptr || pressed) {
-        last_screen_held_ = false;
-        SetTitle("molvek");
-        web::ShowEnded(false);
-        return;
-      }
-    }
-  }
+}
+
+void WebHost::ShowNewRun() {
+  last_screen_held_ = false;
+  SetTitle("molvek");
+  web::ShowEnded(false);
 }
 
 }  // namespace molvek

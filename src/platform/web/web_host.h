@@ -22,9 +22,11 @@ class WebHost final : public Host {
   // `font`: the VGA font the page draws the text with.
   explicit WebHost(const FontImage& font);
 
-  // Keeps the screen as it is until a key or a button pressed, with `title` as the page's
-  // title meanwhile.
-  void HoldScreen(const std::string& title);
+  // While the PC keeps a run's last screen (PcMachine::KeepLastScreen): `title` as the page's
+  // title, the page's line that says how to play again, and Back left to the browser; until
+  // ShowNewRun().
+  void ShowRunEnded(const std::string& title);
+  void ShowNewRun();
   void SetTitle(const std::string& title);
 
   // --- Host.
