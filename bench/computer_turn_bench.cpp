@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "game/choose_move.h"
-#include "game/evaluate_around.h"
-#include "game/game_state.h"
+#include "program/game/choose_move.h"
+#include "program/game/evaluate_around.h"
+#include "program/game/game_state.h"
 
 namespace molvek {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "run/program.h"
-#include "scores/run_counter.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/program.h"
+#include "program/scores/run_counter.h"
 
 namespace molvek {
 namespace {

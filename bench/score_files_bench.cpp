@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/headless/headless_machine.h"
-#include "run/run.h"
-#include "scores/score_files.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/run.h"
+#include "program/scores/score_files.h"
 
 namespace molvek {
 namespace {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/terminal/frame_encoder.h"
-#include "platform/terminal/terminal_host.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/run.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/terminal/frame_encoder.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/run.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"
 

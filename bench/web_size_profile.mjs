@@ -143,7 +143,7 @@ function Profile() {
 // The program's script: each of the page's own scripts shortened as the build does, and
 // emscripten's part as what is left of the whole.
 async function ScriptProfile() {
-  const require = createRequire(path.resolve(sourceDir, 'src/platform/web/package.json'));
+  const require = createRequire(path.resolve(sourceDir, 'src/hosts/web/package.json'));
   const {minify} = require('terser');
   const Shortened = async (code) => (await minify(code, {ecma: 2017, compress: {passes: 2},
                                                          mangle: true})).code;
@@ -152,7 +152,7 @@ async function ScriptProfile() {
   const gzip = (text) => gzipSync(Buffer.from(text), {level: 9}).length;
   console.log(`molvek.js shortened: ${Kb(whole.length)}, ${Kb(gzip(whole))} gzip`);
   // Every script of page/ is in the program (--pre-js) but the loader and the unpacker.
-  const pageFolder = path.join(sourceDir, 'src/platform/web/page');
+  const pageFolder = path.join(sourceDir, 'src/hosts/web/page');
   const scripts = readdirSync(pageFolder).filter(
       (name) => name.endsWith('.js') && !['loader.js', 'inflate.js'].includes(name)).sort();
   let own = 0;

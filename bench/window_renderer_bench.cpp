@@ -3,7 +3,7 @@
 // by one cell, and a frame in which nothing changed (the check every wait makes).
 #include <benchmark/benchmark.h>
 
-#include "platform/vga/text_renderer.h"
+#include "hosts/vga/text_renderer.h"
 
 namespace molvek {
 namespace {

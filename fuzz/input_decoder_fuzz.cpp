@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/terminal/input_decoder.h"
+#include "hosts/terminal/input_decoder.h"
 
 namespace {
 

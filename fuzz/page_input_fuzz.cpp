@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/web/page_input.h"
+#include "hosts/web/page_input.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <variant>
 
-#include "platform/vga/psf_font.h"
+#include "hosts/vga/psf_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const molvek::FontResult result = molvek::ParsePsfFont(std::span<const uint8_t>(data, size));

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "scores/save_journal.h"
+#include "program/scores/save_journal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

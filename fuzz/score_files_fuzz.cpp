@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "scores/score_record.h"
+#include "program/scores/score_record.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The end-of-game announcement: which outcome shows, where and in which colours, the clock
 // stopped and TextAttr given back.
-#include "run/check_game_end.h"
+#include "program/run/check_game_end.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/choose_move.h"
+#include "program/game/choose_move.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/program.h"
-#include "run/run.h"
-#include "run/turn_loop.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/program.h"
+#include "program/run/run.h"
+#include "program/run/turn_loop.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"
 

@@ -1,14 +1,14 @@
 // The clock unit and the game clock: the tick pattern, the text's roll-overs, the field on
 // the screen, and the timer hook and exit action it takes and gives back.
-#include "clock/clock.h"
+#include "program/clock/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

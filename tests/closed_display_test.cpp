@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/run.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/run.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"
 

@@ -1,9 +1,9 @@
 // The console: writes at the cursor in TextAttr, wrapping and scrolling like a console.
-#include "platform/console.h"
+#include "machine/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 
 namespace molvek {
 namespace {

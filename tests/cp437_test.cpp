@@ -1,4 +1,4 @@
-#include "platform/terminal/cp437.h"
+#include "hosts/terminal/cp437.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "game/evaluate_around.h"
+#include "program/game/evaluate_around.h"
 
 #include <gtest/gtest.h>
 

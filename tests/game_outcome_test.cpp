@@ -1,4 +1,4 @@
-#include "game/game_outcome.h"
+#include "program/game/game_outcome.h"
 
 #include <gtest/gtest.h>
 

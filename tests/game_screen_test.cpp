@@ -1,12 +1,12 @@
 // The game screen as the first game shows it, and the result panel drawn and cleared.
-#include "display/game_screen.h"
+#include "program/display/game_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
-#include "platform/headless/headless_machine.h"
-#include "run/new_board.h"
-#include "run/program.h"
+#include "program/game/game_state.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/new_board.h"
+#include "program/run/program.h"
 #include "support/expected_screen.h"
 
 namespace molvek {

@@ -1,11 +1,11 @@
 // A new game's state and its first screen cells.
-#include "game/game_state.h"
+#include "program/game/game_state.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_machine.h"
-#include "run/new_board.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/new_board.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

@@ -1,12 +1,12 @@
 // The program's glyphs in the loaded font, the adapter checks and the text cursor.
-#include "display/glyphs.h"
+#include "program/display/glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 
 namespace molvek {
 namespace {

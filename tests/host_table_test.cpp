@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
-#include "platform/terminal/input_decoder.h"
-#include "platform/terminal/terminal_host.h"
-#include "platform/vga/us_keyboard.h"
-#include "platform/window/window_host.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
+#include "hosts/terminal/input_decoder.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/vga/us_keyboard.h"
+#include "hosts/window/window_host.h"
 
 namespace molvek {
 namespace {

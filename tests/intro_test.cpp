@@ -1,14 +1,14 @@
 // The intro page with its questions, and the name entry.
-#include "run/intro.h"
+#include "program/run/intro.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/program.h"
-#include "run/run.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/program.h"
+#include "program/run/run.h"
 #include "support/expected_screen.h"
 
 namespace molvek {

@@ -1,6 +1,6 @@
 // The keyboard unit: the key-or-click wait, the status line, the yes/no question, the file
 // test and the upper-casing.
-#include "input/keyboard.h"
+#include "program/input/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/program.h"
 #include "support/headless_fixture.h"
 #include "support/test_file_system.h"
 

@@ -1,13 +1,13 @@
 // The one-line field: its look, its keys and how it ends.
-#include "input/line_editor.h"
+#include "program/input/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

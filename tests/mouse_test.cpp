@@ -1,10 +1,10 @@
 // The mouse unit on the headless machine's driver: pointer visibility, reads and clicks
 // with their repeat delay, the window, the position and the text pointer.
-#include "input/mouse.h"
+#include "program/input/mouse.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 
 namespace molvek {
 namespace {

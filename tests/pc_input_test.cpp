@@ -3,7 +3,7 @@
 // button alone (each button follows them on its own bit, tried apart), the key and break
 // rules for every mix of the game held, break checking and a break pending; each part is then
 // tried in every state of the other, which it must leave as it was.
-#include "platform/pc/pc_input.h"
+#include "pc/pc_input.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios_types.h"
+#include "machine/types/bios_types.h"
 
 namespace molvek {
 namespace {

@@ -1,17 +1,17 @@
 // The old PC as the PC core gives it to every host, tested once on the headless host with
 // virtual time: the key buffer, break checking, the mouse driver's range and click latch, the
 // tick scheduler's deadlines, catch-up and guard, and tick times exact for any run length.
-#include "platform/pc/pc_machine.h"
+#include "pc/pc_machine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

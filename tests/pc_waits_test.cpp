@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "clock/clock.h"
-#include "platform/pc/pc_machine.h"
-#include "platform/program_end.h"
-#include "run/program.h"
+#include "program/clock/clock.h"
+#include "pc/pc_machine.h"
+#include "machine/program_end.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/window/font_file.h"
+#include "hosts/window/font_file.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

@@ -1,7 +1,7 @@
 // The run count kept in the program file: the 6-byte real, the search for the tag, the
 // update of a copy of the built program, the per-user state file of an installed copy, and
 // the farewell lines.
-#include "scores/run_counter.h"
+#include "program/scores/run_counter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
-#include "run/run.h"
-#include "scores/farewell_lines.h"
-#include "scores/real48.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
+#include "program/run/run.h"
+#include "program/scores/farewell_lines.h"
+#include "program/scores/real48.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
 #include "support/test_file_system.h"

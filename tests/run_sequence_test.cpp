@@ -4,10 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/intro.h"
-#include "run/run.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/intro.h"
+#include "program/run/run.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

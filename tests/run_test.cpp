@@ -1,14 +1,14 @@
 // Start-up refusals, the ends of a run and the run-time error exit.
-#include "run/run.h"
+#include "program/run/run.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "display/glyphs.h"
-#include "platform/dos_file.h"
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
+#include "program/display/glyphs.h"
+#include "machine/dos_file.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "run/run.h"
-#include "scores/run_counter.h"
-#include "scores/score_files.h"
-#include "scores/scoring.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/run.h"
+#include "program/scores/run_counter.h"
+#include "program/scores/score_files.h"
+#include "program/scores/scoring.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
 #include "support/test_file_system.h"

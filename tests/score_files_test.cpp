@@ -1,7 +1,7 @@
 // The score files on disk: their creation, their exact bytes, the load and the save in place,
 // the ends of the run when a file is short, not a file, read-only or has gone, and two runs
 // that share a folder.
-#include "scores/score_files.h"
+#include "program/scores/score_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
-#include "run/run.h"
-#include "scores/save_journal.h"
-#include "scores/scoring.h"
+#include "machine/dos_file.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
+#include "program/run/run.h"
+#include "program/scores/save_journal.h"
+#include "program/scores/scoring.h"
 #include "support/file_bytes.h"
 #include "support/headless_fixture.h"
 #include "support/test_file_system.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/run.h"
-#include "scores/run_counter.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/run.h"
+#include "program/scores/run_counter.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"
 

@@ -1,14 +1,14 @@
 // Scoring a game by its clock, the best three, the player's place in the log, the score panel
 // and the closing screens.
-#include "scores/scoring.h"
+#include "program/scores/scoring.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "run/run.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/run.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

@@ -1,6 +1,6 @@
 // The one mapping of a pointing device's place to the text cell the PC is given: the window's
 // and the page's pixels, and a terminal's cells, kept on the 80 x 25 screen.
-#include "platform/vga/screen_cell.h"
+#include "hosts/vga/screen_cell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The screen unit's drawing operations, read back from video memory.
-#include "display/screen.h"
+#include "program/display/screen.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/program_end.h"
+#include "hosts/headless/headless_machine.h"
+#include "machine/program_end.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

@@ -1,7 +1,7 @@
 // SDL key events into BIOS key words: keys without characters from the key event, typed
 // characters from the text input with the US scan code of their letter, the keypad with and
 // without Num Lock, Ctrl and Alt combinations, and the break keys.
-#include "platform/window/sdl_keys.h"
+#include "hosts/window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The move sweep on the speaker: its tones, its pause, its repeats, and silence with sound off.
-#include "sound/sound.h"
+#include "program/sound/sound.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/headless/headless_machine.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/program.h"
 
 namespace molvek {
 namespace {

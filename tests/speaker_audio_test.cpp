@@ -1,6 +1,6 @@
 // The speaker on the sound card: the square wave it synthesises, what reaches a device, and
 // silence on stderr whatever the sound system has to say.
-#include "platform/audio/speaker_audio.h"
+#include "hosts/audio/speaker_audio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/square_wave.h"
+#include "hosts/audio/square_wave.h"
 #include "support/headless_fixture.h"
 #include "support/sound_runs.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/speaker_audio.h"
-#include "platform/audio/square_wave.h"
+#include "hosts/audio/speaker_audio.h"
+#include "hosts/audio/square_wave.h"
 #include "support/sound_runs.h"
 #include "terminal_test_support.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/terminal/cursor_motion.h"
-#include "platform/terminal/frame_encoder.h"
+#include "hosts/terminal/cursor_motion.h"
+#include "hosts/terminal/frame_encoder.h"
 
 namespace molvek {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/terminal/cp437.h"
+#include "hosts/terminal/cp437.h"
 
 namespace molvek {
 namespace {

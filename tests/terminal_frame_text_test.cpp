@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/terminal/frame_text.h"
+#include "hosts/terminal/frame_text.h"
 
 namespace molvek {
 namespace {

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/frame_text.h"
+#include "hosts/terminal/frame_text.h"
 
 namespace molvek::terminal_test {
 

@@ -3,7 +3,7 @@
 // libvterm, what it makes of the terminal (the PC's answers, colour or monochrome), of the
 // bytes and signals that reach it, of a terminal too small for the screen, and how it gives
 // the terminal back. The child says what it saw, a line at a time, through a pipe.
-#include "platform/terminal/terminal_host.h"
+#include "hosts/terminal/terminal_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/pc/pc_machine.h"
+#include "pc/pc_machine.h"
 #include "terminal_test_support.h"
 
 namespace molvek {

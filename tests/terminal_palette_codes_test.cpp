@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal_palette.h"
+#include "hosts/terminal/terminal_palette.h"
 
 namespace molvek {
 namespace {

@@ -1,7 +1,7 @@
 // Where the terminal can change its colours, the game runs in the colour adapter's own
 // sixteen and gives the terminal its colours back at every end and at a suspend; where it
 // cannot, the palette is left alone.
-#include "platform/terminal/terminal_palette.h"
+#include "hosts/terminal/terminal_palette.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "scores/run_counter.h"
+#include "program/scores/run_counter.h"
 #include "support/game_script.h"
 #include "support/lock_holder.h"
 #include "terminal_test_support.h"

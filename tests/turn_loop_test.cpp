@@ -1,15 +1,15 @@
 // The turn loop on the headless machine: clicks turned into markers, the computer's answers,
 // clicks without a target, leaving a game, the end of a game and the play-again question;
 // the pointer walked by the arrow keys and Enter or Space clicking where it stands.
-#include "run/turn_loop.h"
+#include "program/run/turn_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "program/run/program.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/web/page_input.h"
+#include "hosts/web/page_input.h"
 
 namespace molvek {
 namespace {

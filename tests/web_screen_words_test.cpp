@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web/screen_words.h"
+#include "hosts/web/screen_words.h"
 
 namespace molvek {
 namespace {

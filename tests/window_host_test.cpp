@@ -3,7 +3,7 @@
 // font in force and the pointer, only changed rectangles are sent and they make the same
 // picture as whole ones, waits sleep until input or the deadline on the host's own clock,
 // and closing the window closes the display.
-#include "platform/window/window_host.h"
+#include "hosts/window/window_host.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <random>
 
-#include "display/glyphs.h"
-#include "platform/pc/pc_machine.h"
-#include "platform/sdl/sdl_library.h"
+#include "program/display/glyphs.h"
+#include "pc/pc_machine.h"
+#include "hosts/sdl/sdl_library.h"
 
 namespace molvek {
 namespace {

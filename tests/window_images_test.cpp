@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/window/image_files.h"
-#include "window_icon.h"
+#include "hosts/window/image_files.h"
+#include "front_ends/window_icon.h"
 
 namespace molvek {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "display/glyphs.h"
-#include "game/game_state.h"
-#include "platform/vga/text_renderer.h"
-#include "platform/window/image_files.h"
+#include "program/display/glyphs.h"
+#include "program/game/game_state.h"
+#include "hosts/vga/text_renderer.h"
+#include "hosts/window/image_files.h"
 #include "support/window_screens.h"
 
 namespace molvek {

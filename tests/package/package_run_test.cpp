@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "scores/run_counter.h"
+#include "program/scores/run_counter.h"
 #include "terminal_harness.h"
 
 namespace molvek::terminal_test {

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string_view>
 
-#include "game/choose_move.h"
-#include "game/evaluate_around.h"
-#include "game/game_outcome.h"
-#include "game/game_state.h"
+#include "program/game/choose_move.h"
+#include "program/game/evaluate_around.h"
+#include "program/game/game_outcome.h"
+#include "program/game/game_state.h"
 
 namespace molvek::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 
 namespace molvek::testing {
 

@@ -1,7 +1,7 @@
 #include "support/game_script.h"
 
-#include "game/game_state.h"
-#include "input/mouse.h"
+#include "program/game/game_state.h"
+#include "program/input/mouse.h"
 
 namespace molvek::testing {
 

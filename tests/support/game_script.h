@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/headless/headless_machine.h"
-#include "run/program.h"
+#include "hosts/headless/headless_machine.h"
+#include "program/run/program.h"
 
 namespace molvek::testing {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 
 namespace molvek::testing {
 

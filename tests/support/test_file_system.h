@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "machine/file_system.h"
 
 namespace molvek::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/image_files.h"
+#include "hosts/window/image_files.h"
 
 namespace molvek::testing {
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <variant>
 
-#include "platform/headless/headless_machine.h"
-#include "platform/vga/us_keyboard.h"
-#include "platform/window/font_file.h"
-#include "run/run.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/vga/us_keyboard.h"
+#include "hosts/window/font_file.h"
+#include "program/run/run.h"
 #include "support/headless_fixture.h"
 
 namespace molvek::testing {

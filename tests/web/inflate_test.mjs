@@ -17,7 +17,7 @@ const [pageDir, sourceDir] = TestArguments('inflate_test');
 
 const context = {};
 context.self = context;
-vm.runInNewContext(readFileSync(path.join(sourceDir, 'src/platform/web/page/inflate.js'), 'utf8'),
+vm.runInNewContext(readFileSync(path.join(sourceDir, 'src/hosts/web/page/inflate.js'), 'utf8'),
                    context);
 const Gunzip = context.molvekGunzip;
 // How it refuses a file (its Error is of the script's own realm).

@@ -55,9 +55,9 @@ function RemakeServiceWorker(folder) {
   const files = [...readFileSync(path.join(pageDir, 'sw.js'), 'utf8')
                      .matchAll(/^ {2}'([^']+)': \['[0-9a-f]{64}'/gm)].map((m) => m[1]);
   execFileSync('cmake', [`-DPAGE_DIR=${folder}`,
-                         `-DTEMPLATE=${sourceDir}/src/platform/web/page/sw.js.in`,
+                         `-DTEMPLATE=${sourceDir}/src/hosts/web/page/sw.js.in`,
                          `-DOUTPUT=${folder}/sw.js`, `-DFILES=${files.join(';')}`, '-P',
-                         `${sourceDir}/src/platform/web/make_service_worker.cmake`]);
+                         `${sourceDir}/src/hosts/web/make_service_worker.cmake`]);
 }
 
 // Adds `text` to what a packed file holds.

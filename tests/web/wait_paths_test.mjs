@@ -1,4 +1,4 @@
-// The list of the functions Asyncify instruments (src/platform/web/wait_paths.mjs) on a small
+// The list of the functions Asyncify instruments (src/hosts/web/wait_paths.mjs) on a small
 // program made for it: every function that can be on the stack at a wait is listed, whatever
 // way it is called (directly, through invoke_* with a constant or with a parameter handed on,
 // through a pointer the program keeps), and a function that cannot wait is left off where the
@@ -15,7 +15,7 @@ import {RunTest, Step, TestArguments} from './page_driver.mjs';
 
 const [, sourceDir] = TestArguments('wait_paths_test');
 const {AsyncifyList, ReadProgram, WaitPaths} =
-    await import(path.resolve(sourceDir, 'src/platform/web/wait_paths.mjs'));
+    await import(path.resolve(sourceDir, 'src/hosts/web/wait_paths.mjs'));
 
 // Slots 1 to 8 of the table; the initial memory keeps slots 3 ($kept) and 6 ($iiQuick) as
 // a virtual table would, and $storesPointer keeps slot 8 ($viiWaits). Every other slot is
