@@ -185,8 +185,12 @@ TEST_P(ShortFileTest, EndsTheLoadWithRunTimeError100) {
     // For a person: the file by its full path, what is wrong, what to do.
     EXPECT_EQ(error.detail(), GetParam().detail(dir_.path()));
   }
-  if (GetParam().log_bytes) EXPECT_EQ(fs::file_size(LogPath()), *GetParam().log_bytes);
-  if (GetParam().top_bytes) EXPECT_EQ(fs::file_size(TopPath()), *GetParam().top_bytes);
+  if (GetParam().log_bytes) {
+    EXPECT_EQ(fs::file_size(LogPath()), *GetParam().log_bytes);
+  }
+  if (GetParam().top_bytes) {
+    EXPECT_EQ(fs::file_size(TopPath()), *GetParam().top_bytes);
+  }
   EXPECT_EQ(FolderEntries(), entries);
 }
 

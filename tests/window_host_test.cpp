@@ -72,6 +72,9 @@ class WindowHostTest : public ::testing::Test {
     unsetenv("SDL_VIDEODRIVER");
   }
 
+  // A library the test hands the host lives as long as the host, which calls it as it closes.
+  SdlLibrary recording_;
+
   void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
   void PushKey(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = 0) {
     SDL_Event event{};
@@ -221,9 +224,9 @@ TEST_F(WindowHostTest, ChangedRectanglesMakeTheSamePictureAsAWholeRedraw) {
   std::string error;
   system_sdl = LoadSdl(error);
   ASSERT_NE(system_sdl, nullptr) << error;
-  SdlLibrary recording = *system_sdl;
-  recording.SDL_UpdateWindowSurfaceRects = RecordSent;
-  OpenHost(&recording);
+  recording_ = *system_sdl;
+  recording_.SDL_UpdateWindowSurfaceRects = RecordSent;
+  OpenHost(&recording_);
   machine_->MouseResetDriver();
   machine_->MouseShowPointer();
   std::mt19937 random(24);
