@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_harness.h"
+#include "support/terminal_harness.h"
 
 namespace molvek {
 namespace {

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "terminal_harness.h"
+#include "support/terminal_harness.h"
 
 namespace molvek {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/window/image_files.h"
 #include "front_ends/window_icon.h"
+#include "hosts/window/image_files.h"
 
 int main(int argc, char** argv) {
   constexpr int kIconSize = 64;

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "pc/pc_machine.h"
 #include "hosts/vga/psf_font.h"
 #include "hosts/web/web_host.h"
+#include "pc/pc_machine.h"
 #include "program/run/run.h"
 
 namespace {

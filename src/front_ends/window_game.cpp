@@ -6,9 +6,9 @@
 
 #include "front_ends/front_ends.h"
 #include "front_ends/native_run.h"
+#include "front_ends/window_icon.h"
 #include "hosts/signal/signal_pipe.h"
 #include "hosts/window/font_file.h"
-#include "front_ends/window_icon.h"
 
 namespace molvek {
 

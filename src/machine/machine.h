@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "machine/types/bios_types.h"
 #include "machine/file_system.h"
+#include "machine/types/bios_types.h"
 #include "machine/types/video_types.h"
 
 namespace molvek {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "machine/program_end.h"
 #include "hosts/vga/screen_cell.h"
 #include "hosts/vga/us_keyboard.h"
+#include "machine/program_end.h"
 
 namespace molvek {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "hosts/audio/speaker_audio.h"
-#include "pc/host.h"
 #include "hosts/signal/signal_pipe.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "pc/host.h"
 
 namespace molvek {
 

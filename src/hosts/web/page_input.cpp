@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "program/game/board_picture.h"
 #include "hosts/vga/key_words.h"
 #include "hosts/vga/screen_cell.h"
 #include "hosts/vga/us_keyboard.h"
+#include "program/game/board_picture.h"
 
 namespace molvek {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host.h"
 #include "hosts/vga/screen_cell.h"
+#include "pc/host.h"
 
 namespace molvek {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "hosts/audio/square_wave.h"
-#include "pc/host.h"
 #include "hosts/vga/text_renderer.h"
 #include "hosts/web/screen_words.h"
+#include "pc/host.h"
 
 namespace molvek {
 

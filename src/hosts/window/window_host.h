@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "pc/host.h"
 #include "hosts/signal/signal_pipe.h"
 #include "hosts/vga/psf_font.h"
 #include "hosts/vga/text_renderer.h"
+#include "pc/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "machine/console.h"
 #include "program/display/screen.h"
 #include "program/game/game_outcome.h"
-#include "machine/console.h"
 
 namespace molvek {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "program/display/screen.h"
 #include "machine/console.h"
+#include "program/display/screen.h"
 
 namespace molvek {
 

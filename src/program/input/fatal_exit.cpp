@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "program/display/glyphs.h"
 #include "machine/program_end.h"
+#include "program/display/glyphs.h"
 
 namespace molvek {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "program/input/keyboard.h"
 #include "machine/console.h"
 #include "machine/machine.h"
+#include "program/input/keyboard.h"
 
 namespace molvek {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "program/display/screen.h"
-#include "program/input/mouse.h"
 #include "machine/console.h"
 #include "machine/machine.h"
+#include "program/display/screen.h"
+#include "program/input/mouse.h"
 
 namespace molvek {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "program/input/keyboard.h"
 #include "machine/console.h"
+#include "program/input/keyboard.h"
 
 namespace molvek {
 

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "machine/console.h"
+#include "machine/exit_chain.h"
+#include "machine/machine.h"
 #include "program/clock/clock.h"
 #include "program/display/screen.h"
 #include "program/game/game_state.h"
@@ -15,9 +18,6 @@
 #include "program/input/keyboard.h"
 #include "program/input/line_editor.h"
 #include "program/input/mouse.h"
-#include "machine/console.h"
-#include "machine/exit_chain.h"
-#include "machine/machine.h"
 #include "program/scores/score_run.h"
 
 namespace molvek {

@@ -1,7 +1,7 @@
 #include "program/run/run.h"
 
-#include "program/display/glyphs.h"
 #include "machine/program_end.h"
+#include "program/display/glyphs.h"
 #include "program/run/intro.h"
 #include "program/run/turn_loop.h"
 #include "program/scores/farewell_lines.h"

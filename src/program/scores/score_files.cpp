@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "program/input/fatal_exit.h"
 #include "machine/dos_file.h"
 #include "machine/file_system.h"
 #include "machine/program_end.h"
+#include "program/input/fatal_exit.h"
 #include "program/scores/save_journal.h"
 #include "program/scores/score_run.h"
 #include "program/scores/scoring.h"

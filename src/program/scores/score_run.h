@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "program/display/screen.h"
-#include "program/input/keyboard.h"
 #include "machine/console.h"
 #include "machine/machine.h"
+#include "program/display/screen.h"
+#include "program/input/keyboard.h"
 #include "program/scores/run_counter.h"
 #include "program/scores/score_files.h"
 
