@@ -5,7 +5,7 @@
 // time and the memory the page takes idle on the game screen; and the time from a click to
 // the marker drawn.
 //
-// Usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/web)
+// Usage: node bench/web_bench.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/page)
 import {existsSync, readFileSync, readdirSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -13,7 +13,7 @@ import {gzipSync} from 'node:zlib';
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser,
   ReadPsfGlyphs, ScreenReader, ScriptedWonGame, Sleep, StartServer, WaitFor,
-} from '../tests/web/page_driver.mjs';
+} from '../tests/page/page_driver.mjs';
 
 const [pageDir, sourceDir] = process.argv.slice(2);
 if (!pageDir || !sourceDir) {

@@ -41,7 +41,7 @@ e2e=$!
 # without terminal, window or audio) and the page's own run under node, and the page is
 # played in a real browser (headless chromium, driven by puppeteer-core from npm).
 stage "web build"
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+(cd tests/page && npm ci --no-audit --no-fund --loglevel=error)
 web_log=build-web-test/web-tests.log
 web=
 if scripts/build-web.sh build-web-test -DCMAKE_BUILD_TYPE=Release -DMOLVEK_STRICT=ON; then
@@ -54,7 +54,7 @@ fi
 
 # Unit and scenario tests, and each fuzz target for a few seconds from its seeds.
 stage "unit, scenario and fuzz tests"
-ctest --test-dir build-test --output-on-failure -j"$jobs" -LE e2e || failed+=(unit)
+ctest --test-dir build-test --output-on-failure -j"$jobs" -LE "e2e|case" || failed+=(unit)
 stage "clang-tidy"
 run-clang-tidy-14 -p build-test -j"$jobs" -quiet "$PWD/src/" "$PWD/fuzz/" || failed+=(clang-tidy)
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "program/game/game_state.h"
 #include "hosts/headless/headless_machine.h"
+#include "program/game/game_state.h"
 #include "program/run/new_board.h"
 #include "program/run/program.h"
 #include "support/expected_screen.h"

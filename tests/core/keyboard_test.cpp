@@ -10,8 +10,8 @@
 #include <string>
 
 #include "hosts/headless/headless_machine.h"
-#include "machine/program_end.h"
 #include "hosts/vga/us_keyboard.h"
+#include "machine/program_end.h"
 #include "program/run/program.h"
 #include "support/headless_fixture.h"
 #include "support/test_file_system.h"

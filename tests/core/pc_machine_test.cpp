@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hosts/headless/headless_machine.h"
-#include "machine/program_end.h"
 #include "hosts/vga/us_keyboard.h"
+#include "machine/program_end.h"
 #include "program/run/program.h"
 
 namespace molvek {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "program/clock/clock.h"
-#include "pc/pc_machine.h"
 #include "machine/program_end.h"
+#include "pc/pc_machine.h"
+#include "program/clock/clock.h"
 #include "program/run/program.h"
 
 namespace molvek {

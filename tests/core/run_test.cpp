@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "program/display/glyphs.h"
-#include "machine/dos_file.h"
 #include "hosts/headless/headless_machine.h"
+#include "machine/dos_file.h"
 #include "machine/program_end.h"
+#include "program/display/glyphs.h"
 #include "support/headless_fixture.h"
 
 namespace molvek {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_file.h"
 #include "hosts/headless/headless_machine.h"
+#include "machine/dos_file.h"
 #include "machine/program_end.h"
 #include "program/run/run.h"
 #include "program/scores/save_journal.h"

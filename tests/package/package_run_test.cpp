@@ -18,7 +18,7 @@
 #include <string>
 
 #include "program/scores/run_counter.h"
-#include "terminal_harness.h"
+#include "support/terminal_harness.h"
 
 namespace molvek::terminal_test {
 namespace {

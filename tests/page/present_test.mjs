@@ -3,7 +3,7 @@
 // a game's moves and the pointer's travels the two must show the same pixels, and the
 // rectangles put while the game waits must be small.
 //
-// Usage: node tests/web/present_test.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/web)
+// Usage: node tests/page/present_test.mjs PAGE_DIR SOURCE_DIR   (after `npm ci` in tests/page)
 import {
   BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser, RunTest,
   ScriptedWonGame, Sleep, StartServer, TestArguments, WaitFor,

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal_harness.h"
+#include "support/terminal_harness.h"
 
 namespace molvek::terminal_test {
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "machine/machine.h"
 #include "hosts/vga/psf_font.h"
 #include "hosts/vga/text_renderer.h"
+#include "machine/machine.h"
 
 namespace molvek::testing {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "pc/pc_machine.h"
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek {
 namespace {

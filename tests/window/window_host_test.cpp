@@ -13,9 +13,9 @@
 #include <cstring>
 #include <random>
 
-#include "program/display/glyphs.h"
-#include "pc/pc_machine.h"
 #include "hosts/sdl/sdl_library.h"
+#include "pc/pc_machine.h"
+#include "program/display/glyphs.h"
 
 namespace molvek {
 namespace {

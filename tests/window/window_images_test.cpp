@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "hosts/window/image_files.h"
 #include "front_ends/window_icon.h"
+#include "hosts/window/image_files.h"
 
 namespace molvek {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "program/display/glyphs.h"
-#include "program/game/game_state.h"
 #include "hosts/vga/text_renderer.h"
 #include "hosts/window/image_files.h"
+#include "program/display/glyphs.h"
+#include "program/game/game_state.h"
 #include "support/window_screens.h"
 
 namespace molvek {

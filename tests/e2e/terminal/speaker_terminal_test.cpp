@@ -14,7 +14,7 @@
 #include "hosts/audio/speaker_audio.h"
 #include "hosts/audio/square_wave.h"
 #include "support/sound_runs.h"
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek::terminal_test {
 namespace {

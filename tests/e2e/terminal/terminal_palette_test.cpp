@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek::terminal_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek::terminal_test {
 namespace {

@@ -19,7 +19,7 @@
 #include "program/scores/run_counter.h"
 #include "support/game_script.h"
 #include "support/lock_holder.h"
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek::terminal_test {
 namespace {

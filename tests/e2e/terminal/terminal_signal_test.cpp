@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "support/game_script.h"
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek::terminal_test {
 namespace {

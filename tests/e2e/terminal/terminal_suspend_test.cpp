@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "terminal_test_support.h"
+#include "support/terminal_test_support.h"
 
 namespace molvek::terminal_test {
 namespace {

@@ -9,16 +9,16 @@
 #include <string>
 #include <thread>
 
-#include "program/display/glyphs.h"
+#include "front_ends/window_game.h"
 #include "hosts/audio/speaker_audio.h"
 #include "hosts/audio/square_wave.h"
 #include "hosts/vga/text_renderer.h"
 #include "hosts/window/image_files.h"
+#include "program/display/glyphs.h"
 #include "support/headless_fixture.h"
 #include "support/sound_runs.h"
 #include "support/virtual_display.h"
 #include "support/window_screens.h"
-#include "front_ends/window_game.h"
 
 namespace molvek {
 namespace {
