@@ -136,6 +136,12 @@ async function Main() {
         await TapCell(page, cell.column, cell.row);
         await WaitFor('the finger\'s aim said', () => page.$eval('#said', (region) =>
           /^[A-HJ-T]\d{1,2}, free\.$/.test(region.textContent)));
+        // Keys typed while the computer answers are dropped, as on the old PC, and its sweep
+        // still sounds when its marker shows: Enter waits for the end of the turn, when the
+        // count of free points is written (at the right of the second last row).
+        const free = new RegExp(`\\b${360 - 2 * i}\\b`);
+        await WaitFor('the free points counted after the answer', async () =>
+          free.test((await player.ScreenText(page))[23].slice(70)));
         await page.keyboard.press('Enter');
         release = async () => {};
       } else {
