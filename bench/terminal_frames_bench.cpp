@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "hosts/headless/headless_machine.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "hosts/terminal/frame_encoder.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/vga/us_keyboard.h"
 #include "program/run/run.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "program/run/program.h"
 #include "program/run/run.h"
 #include "program/run/turn_loop.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "program/run/run.h"
 #include "support/game_script.h"
 #include "support/headless_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "program/run/program.h"
 #include "program/run/run.h"
 #include "support/expected_screen.h"

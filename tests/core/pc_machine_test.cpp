@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "machine/program_end.h"
 #include "program/run/program.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "program/run/intro.h"
 #include "program/run/run.h"
 #include "support/headless_fixture.h"

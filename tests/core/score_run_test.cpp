@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "program/run/run.h"
 #include "program/scores/run_counter.h"
 #include "support/game_script.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "hosts/headless/headless_machine.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/vga/us_keyboard.h"
 #include "hosts/window/window_host.h"
 #include "machine/program_end.h"
 

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "hosts/headless/headless_machine.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "hosts/window/font_file.h"
 #include "program/run/run.h"
 #include "support/headless_fixture.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "hosts/keyboard/us_keyboard.h"
 #include "hosts/vga/screen_cell.h"
-#include "hosts/vga/us_keyboard.h"
 #include "machine/program_end.h"
 
 namespace molvek {

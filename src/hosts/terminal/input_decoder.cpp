@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
+#include "hosts/keyboard/key_words.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "hosts/terminal/cp437.h"
-#include "hosts/vga/key_words.h"
 #include "hosts/vga/screen_cell.h"
-#include "hosts/vga/us_keyboard.h"
 
 namespace molvek {
 namespace {

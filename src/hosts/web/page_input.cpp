@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hosts/vga/key_words.h"
+#include "hosts/keyboard/key_words.h"
+#include "hosts/keyboard/us_keyboard.h"
 #include "hosts/vga/screen_cell.h"
-#include "hosts/vga/us_keyboard.h"
 #include "program/game/board_picture.h"
 
 namespace molvek {

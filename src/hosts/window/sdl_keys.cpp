@@ -1,7 +1,7 @@
 #include "hosts/window/sdl_keys.h"
 
-#include "hosts/vga/key_words.h"
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/key_words.h"
+#include "hosts/keyboard/us_keyboard.h"
 
 namespace molvek {
 

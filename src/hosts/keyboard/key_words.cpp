@@ -1,4 +1,4 @@
-#include "hosts/vga/key_words.h"
+#include "hosts/keyboard/key_words.h"
 
 #include <array>
 

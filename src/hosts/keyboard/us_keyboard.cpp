@@ -1,4 +1,4 @@
-#include "hosts/vga/us_keyboard.h"
+#include "hosts/keyboard/us_keyboard.h"
 
 #include <array>
 #include <string_view>
