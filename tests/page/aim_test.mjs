@@ -20,8 +20,8 @@ import path from 'node:path';
 
 import {Player} from './game_steps.mjs';
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, kRed, LaunchBrowser, RunTest,
-  StartServer, Step, TestArguments, WaitFor,
+  BoardCell, BoardPointsWithColour, Button, CanvasPixels, CellCentre, kBlue, kRed, LaunchBrowser,
+  RunTest, ShownButtons, StartServer, Step, TapButton, TestArguments, WaitFor, WaitForSaid,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, shotDir] = TestArguments('aim_test', '[SCREENSHOT_FOLDER]');
@@ -90,31 +90,9 @@ async function SaidNow(page) {
   return text.join('').replace(/\u00a0$/, '');
 }
 
-async function WaitForSaid(page, what, test, timeout_ms = 20000) {
-  let last = '';
-  try {
-    return await WaitFor(`the live region to say ${what}`, async () => {
-      last = await SaidNow(page);
-      return test(last) ? last : false;
-    }, timeout_ms);
-  } catch (error) {
-    throw new Error(`${error.message}; it said "${last}"`);
-  }
-}
-
-// The page's buttons that are shown, by accessible name, with their boxes.
-async function ShownButtons(page) {
-  return page.$$eval('button', (buttons) => buttons.filter((b) => b.getClientRects().length > 0).map(
-      (b) => {
-        const box = b.getBoundingClientRect();
-        return {name: b.getAttribute('aria-label') || b.textContent, x: box.left, y: box.top,
-                width: box.width, height: box.height};
-      }));
-}
-
-async function Button(page, name) {
-  return WaitFor(`a button named "${name}"`, async () =>
-    (await ShownButtons(page)).find((b) => b.name === name));
+// Waits until a screen reader hears what `test(text)` accepts.
+async function WaitForHeard(page, what, test) {
+  return WaitForSaid(page, what, test, {timeout_ms: 20000, read: SaidNow});
 }
 
 // The page's key a tap at `point` lands on, by the browser's own hit testing (rounded
@@ -125,11 +103,6 @@ async function KeyAt(page, point) {
     const key = element && element.closest('#keys [data-key]');
     return key ? key.dataset.key : null;
   }, point);
-}
-
-async function TapButton(page, name) {
-  const button = await Button(page, name);
-  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
 }
 
 // The finger's aim as the page shows it: how many aims the page has been told, whether the
@@ -203,7 +176,7 @@ async function PlayWithSpread(browser, url, viewport, seed, shotName) {
     await finger.end();
     aim = await NextAim(page, aim);
     assert.ok(!aim.shown, 'the magnified view goes with the finger');
-    const said = await WaitForSaid(page, 'the aim', (text) => /^[A-HJ-T]\d{1,2}, /.test(text));
+    const said = await WaitForHeard(page, 'the aim', (text) => /^[A-HJ-T]\d{1,2}, /.test(text));
     assert.equal(said, aim.words, 'the live region says the aim the view showed');
 
     // Nothing is placed by aiming: the board holds the confirmed markers and answers only
@@ -329,7 +302,7 @@ async function Spoken(browser, url) {
   const cdp = await page.createCDPSession();
 
   Step('the intro said whole, with its question');
-  await WaitForSaid(page, 'the intro', (said) =>
+  await WaitForHeard(page, 'the intro', (said) =>
     said.startsWith('GO-MOKU: MOLVEK (V2.0).') && said.includes('19 x 19 board') &&
     said.endsWith('Wanna Play? (Y/N) ...'));
   await TapButton(page, 'Y');
@@ -337,46 +310,46 @@ async function Spoken(browser, url) {
   await TapButton(page, 'N');
 
   Step('the name said as it is typed, once the typing pauses');
-  await WaitForSaid(page, 'the name\'s prompt', (said) => said === 'Enter Name Please.');
+  await WaitForHeard(page, 'the name\'s prompt', (said) => said === 'Enter Name Please.');
   const nameLine = await CellCentre(page, 22, 13);
   await page.touchscreen.tap(nameLine.x, nameLine.y);
   await WaitFor('the text field focused', () =>
     page.evaluate(() => document.activeElement && document.activeElement.id === 'typing'));
   await cdp.send('Input.insertText', {text: 'ann'});
-  await WaitForSaid(page, 'the name typed', (said) => said === 'Name: ann');
+  await WaitForHeard(page, 'the name typed', (said) => said === 'Name: ann');
   await TapButton(page, 'Backspace');
-  await WaitForSaid(page, 'the name after an erasure', (said) => said === 'Name: an');
+  await WaitForHeard(page, 'the name after an erasure', (said) => said === 'Name: an');
   await cdp.send('Input.insertText', {text: 'n'});
-  await WaitForSaid(page, 'the name typed again', (said) => said === 'Name: ann');
+  await WaitForHeard(page, 'the name typed again', (said) => said === 'Name: ann');
   const echoes = (await page.evaluate(() => window.molvekTestSaid)).filter((text) =>
     text.startsWith('Name'));
   assert.deepEqual(echoes, ['Name: ann', 'Name: an', 'Name: ann'], 'each pause says the name once');
 
   Step('the game\'s start said with the computer\'s opening');
   await TapButton(page, 'Enter');
-  await WaitForSaid(page, 'the game\'s start', (said) => said === 'Game begins. Computer: K10.');
+  await WaitForHeard(page, 'the game\'s start', (said) => said === 'Game begins. Computer: K10.');
 
   Step('one tap on the page\'s Esc asks for a second and leaves the game on');
   await TapButton(page, 'Esc');
-  await WaitForSaid(page, 'the second tap asked for', (said) => said === 'Tap Esc again to leave.');
+  await WaitForHeard(page, 'the second tap asked for', (said) => said === 'Tap Esc again to leave.');
   const asked = await page.$eval('#esc-again', (line) => !line.hidden && line.textContent);
   assert.equal(asked, 'Tap Esc again to leave', 'the page shows what a second tap does');
   await WaitFor('the question to go', () => page.$eval('#esc-again', (line) => line.hidden));
   const k11 = await PointCentre(page, {row: 13, col: 14});
   await page.touchscreen.tap(k11.x, k11.y);
-  await WaitForSaid(page, 'the aim at K11', (said) => said === 'K11, free.');
+  await WaitForHeard(page, 'the aim at K11', (said) => said === 'K11, free.');
   await TapButton(page, 'Place');
-  await WaitForSaid(page, 'the move and its answer', (said) => /^You: K11\. Computer: /.test(said));
+  await WaitForHeard(page, 'the move and its answer', (said) => /^You: K11\. Computer: /.test(said));
   assert.ok((await player.ScreenText(page)).some((row) => row.includes('GOMOKU')),
             'the game is still on');
 
   Step('two taps leave; the closing pages said, the player\'s own line among the players');
   await TapButton(page, 'Esc');
   await TapButton(page, 'Esc');
-  await WaitForSaid(page, 'the information page', (said) =>
+  await WaitForHeard(page, 'the information page', (said) =>
     said.startsWith('GO-MOKU: MOLVEK (V2.0).') && said.endsWith('Press a Key ... ***'));
   await TapButton(page, 'Enter');
-  const closing = await WaitForSaid(page, 'the list of players', (said) =>
+  const closing = await WaitForHeard(page, 'the list of players', (said) =>
     said.startsWith('The Top 25 GO-MOKU Players.'));
   assert.match(closing, /\b\d+ ANN 0, yours\./, 'the player\'s own line');
   console.log(`  heard: "${closing}"`);

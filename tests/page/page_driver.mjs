@@ -198,6 +198,48 @@ function CellKey(pixels, column, row, ink) {
   return lines.join(',');
 }
 
+// What the page's live region says now, as its text (a trailing no-break space, which the
+// page adds to have a repeated sentence said again, left out).
+export async function Said(page) {
+  return page.$eval('#said', (region) => region.textContent.replace(/\u00a0$/, ''));
+}
+
+// Waits until the live region says what `test(text)` accepts, and returns it; fails naming
+// `what` and the last thing said. `read` reads what is said (the region's text by default).
+export async function WaitForSaid(page, what, test, {timeout_ms = 10000, read = Said} = {}) {
+  let last = '';
+  try {
+    return await WaitFor(`the live region to say ${what}`, async () => {
+      last = await read(page);
+      return test(last) ? last : false;
+    }, timeout_ms);
+  } catch (error) {
+    throw new Error(`${error.message}; it said "${last}"`);
+  }
+}
+
+// The page's buttons that are shown, by accessible name, with their boxes.
+export async function ShownButtons(page) {
+  return page.$$eval('button', (buttons) => buttons.filter((b) => b.getClientRects().length > 0).map(
+      (b) => {
+        const box = b.getBoundingClientRect();
+        return {name: b.getAttribute('aria-label') || b.textContent, x: box.left, y: box.top,
+                width: box.width, height: box.height};
+      }));
+}
+
+// The shown button of that accessible name, once there is one.
+export async function Button(page, name) {
+  return WaitFor(`a button named "${name}"`, async () =>
+    (await ShownButtons(page)).find((b) => b.name === name));
+}
+
+// A finger's tap on the middle of the shown button of that accessible name.
+export async function TapButton(page, name) {
+  const button = await Button(page, name);
+  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
+}
+
 // Reads the screen as text: each cell's dots matched against the printable ASCII glyphs of
 // the console font, in either colour order; '?' for a cell that matches none (the game's
 // own pictures, the pointer).

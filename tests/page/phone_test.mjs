@@ -18,8 +18,8 @@ import assert from 'node:assert/strict';
 
 import {Player} from './game_steps.mjs';
 import {
-  BoardPointsWithColour, CanvasPixels, kBlue, LaunchBrowser, RunTest, Sleep, StartServer, Step,
-  StoredFile, TestArguments, WaitFor,
+  BoardPointsWithColour, CanvasPixels, kBlue, LaunchBrowser, RunTest, Said, Sleep, StartServer, Step,
+  StoredFile, TapButton, TestArguments, WaitFor,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir] = TestArguments('phone_test');
@@ -50,21 +50,6 @@ function WatchPage() {
   window.addEventListener('pointerdown', (event) => {
     if (event.target && event.target.tagName === 'CANVAS') ++window.molvekTestPictureTouched;
   }, true);
-}
-
-async function Said(page) {
-  return page.$eval('#said', (region) => region.textContent.replace(/\u00a0$/, ''));
-}
-
-async function TapButton(page, name) {
-  const box = await WaitFor(`a button named "${name}"`, () => page.$$eval('button', (buttons, wanted) => {
-    const button = buttons.find((b) => b.getClientRects().length > 0 &&
-                                       (b.getAttribute('aria-label') || b.textContent) === wanted);
-    if (!button) return null;
-    const rect = button.getBoundingClientRect();
-    return {x: rect.left + rect.width / 2, y: rect.top + rect.height / 2};
-  }, name));
-  await page.touchscreen.tap(box.x, box.y);
 }
 
 // The game clock on the canvas, in seconds.

@@ -16,8 +16,8 @@ import path from 'node:path';
 
 import {Player} from './game_steps.mjs';
 import {
-  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser, RunTest,
-  StartServer, Step, TestArguments, WaitFor,
+  BoardCell, BoardPointsWithColour, CanvasPixels, CellCentre, kBlue, LaunchBrowser, RunTest, Said,
+  ShownButtons, StartServer, Step, TapButton, TestArguments, WaitFor, WaitForSaid,
 } from './page_driver.mjs';
 
 const [pageDir, sourceDir, screenshotDir] = TestArguments('touch_test', '[SCREENSHOT_FOLDER]');
@@ -31,42 +31,10 @@ function PointName(point) {
   return 'ABCDEFGHJKLMNOPQRST'[point.col - 5] + String(24 - point.row);
 }
 
-async function Said(page) {
-  return page.$eval('#said', (region) => region.textContent.replace(/\u00a0$/, ''));
-}
-
-async function WaitForSaid(page, what, test, timeout_ms = 10000) {
-  let last = '';
-  try {
-    return await WaitFor(`the live region to say ${what}`, async () => {
-      last = await Said(page);
-      return test(last) ? last : false;
-    }, timeout_ms);
-  } catch (error) {
-    throw new Error(`${error.message}; it said "${last}"`);
-  }
-}
-
-// The page's buttons that are shown, by accessible name, with their boxes.
-async function ShownButtons(page) {
-  return page.$$eval('button', (buttons) => buttons.filter((b) => b.getClientRects().length > 0).map(
-      (b) => {
-        const box = b.getBoundingClientRect();
-        return {name: b.getAttribute('aria-label') || b.textContent, x: box.left, y: box.top,
-                width: box.width, height: box.height};
-      }));
-}
-
 // Waits until the page offers exactly these keys.
 async function WaitForKeys(page, names) {
   await WaitFor(`the keys ${names.join(', ')}`, async () =>
     (await ShownButtons(page)).map((b) => b.name).join() === names.join());
-}
-
-async function TapButton(page, name) {
-  const button = await WaitFor(`a button named "${name}"`, async () =>
-    (await ShownButtons(page)).find((b) => b.name === name));
-  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
 }
 
 async function TapCell(page, column, row) {
