@@ -3,18 +3,13 @@
 #include "program/input/keyboard.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <fstream>
 #include <string>
 
 #include "hosts/headless/headless_machine.h"
 #include "hosts/keyboard/us_keyboard.h"
-#include "machine/program_end.h"
 #include "program/run/program.h"
 #include "support/headless_fixture.h"
-#include "support/test_file_system.h"
 
 namespace molvek {
 namespace {
@@ -154,38 +149,6 @@ TEST_F(KeyboardTest, QuestionShowsOnTheStatusLineAndIgnoresKeysTypedBefore) {
   EXPECT_THROW(keyboard.AskYesNo(std::string(90, 'q')), ScriptEnded);
   EXPECT_EQ(machine.RowText(25).substr(0, 80), std::string(79, 'q') + " ");
   EXPECT_EQ(program.console.TextAttr, 0x74);
-}
-
-TEST_F(KeyboardTest, FileExistsOnlyForAFileThatOpensForReadingAndWriting) {
-  testing::TempDir dir;
-  HeadlessSetup setup;
-  setup.current_directory = dir.path();
-  HeadlessMachine here(setup);
-  Program in_dir(here);
-  std::ofstream(dir.path() / "plain.dat") << "x";
-  std::ofstream(dir.path() / "locked.dat") << "x";
-  ::chmod((dir.path() / "locked.dat").c_str(), 0444);
-  std::filesystem::create_directory(dir.path() / "folder");
-
-  EXPECT_TRUE(in_dir.keyboard.FileExists("plain.dat"));
-  EXPECT_TRUE(in_dir.keyboard.FileExists((dir.path() / "plain.dat").string()));
-  EXPECT_FALSE(in_dir.keyboard.FileExists("locked.dat"));
-  EXPECT_FALSE(in_dir.keyboard.FileExists("missing.dat"));
-  EXPECT_FALSE(in_dir.keyboard.FileExists("folder"));
-  EXPECT_FALSE(in_dir.keyboard.FileExists("no/such/path.dat"));
-  EXPECT_FALSE(in_dir.keyboard.FileExists(""));
-
-  // Only the open's failure is an answer: a close that fails ends the program.
-  testing::TestFileSystem files;
-  here.UseFiles(files);
-  files.Fail(testing::TestFileSystem::Call::kClose, EIO);
-  try {
-    in_dir.keyboard.FileExists("plain.dat");
-    FAIL() << "the failed close went unnoticed";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), EIO);
-    EXPECT_EQ(error.place(), "FileExists");
-  }
 }
 
 TEST(UpperCaseTest, TurnsOnlyAToZIntoCapitals) {

@@ -1,12 +1,5 @@
 #include "program/input/keyboard.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "machine/program_end.h"
-
 namespace molvek {
 
 void Keyboard::ReadKeyCode() {
@@ -71,19 +64,6 @@ bool Keyboard::AskYesNo(std::string_view question) {
   ClearStatusLine();
   console_.TextAttr = saved_attr;
   return LastScanCode == scan::kY;
-}
-
-bool Keyboard::FileExists(std::string_view name) const {
-  FileSystem& files = machine_.Files();
-  const int fd = files.Open(machine_.CurrentDirectory() / std::string(name), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A file marked read-only cannot be opened for writing, even by a user (root) whom the
-  // system would let write it anyway.
-  struct stat status {};
-  const bool writable =
-      files.FileStat(fd, status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  if (files.Close(fd) != 0) throw RunError(errno, "FileExists");
-  return writable;
 }
 
 std::string UpperCase(std::string_view text) {

@@ -37,8 +37,6 @@ class Keyboard {
   void StatusMessage(std::string_view message, bool wait);
   // The question on row 25 until the Y or the N key (by scan code alone); true for Y.
   bool AskYesNo(std::string_view question);
-  // True if the file (relative to the current folder) can be opened for reading and writing.
-  bool FileExists(std::string_view name) const;
 
  private:
   void ClearStatusLine();
